@@ -1,0 +1,41 @@
+// The local HTTP server: 127.0.0.1 only, one request at a time, one request per
+// connection.
+//
+// Thread rule: run() blocks on the calling thread until stop() is called from
+// another thread; stop() may be called at any time, also before run().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/paths.h"
+
+namespace vk::backend {
+
+class Server {
+ public:
+  explicit Server(AppPaths paths);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds 127.0.0.1:port (port 0 picks a free one). Answers false, with the
+  // reason in *error, when the port cannot be bound.
+  bool bind(int port, std::string* error);
+  // The bound port.
+  int port() const;
+  // Serves until stop(). Requires a successful bind().
+  void run();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Logs the start line, binds and serves on the calling thread until
+// server.stop(); a port that cannot be bound is reported on standard error and
+// the call returns (the rest of the program keeps running without a server).
+void server_start(Server& server, int port);
+
+}  // namespace vk::backend

@@ -1,0 +1,114 @@
+#include "bootstrap/db_installer.h"
+
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "bootstrap/migrator.h"
+#include "common/sqlite.h"
+
+namespace vk::bootstrap {
+namespace fs = std::filesystem;
+namespace {
+
+void copy_template(const fs::path& from, const fs::path& to) {
+  if (!fs::is_regular_file(from)) throw BootstrapError("Bundled DB template not found");
+  fs::copy_file(from, to, fs::copy_options::none);
+}
+
+// Refuses a file that SQLite cannot read as a database, without changing it.
+// `thorough` also walks every page, which is worth its time only before the
+// file's rows are carried over.
+void ensure_readable(const fs::path& path, bool thorough) {
+  try {
+    auto c = db::Connection::open(path, {.read_only = true});
+    c.prepare("SELECT count(*) FROM sqlite_master").step();
+    if (thorough) {
+      auto st = c.prepare("PRAGMA quick_check");
+      if (!st.step() || st.get_text(0) != "ok") {
+        throw db::SqliteError(11, st.column_count() ? st.get_text(0) : "integrity check failed");
+      }
+    }
+  } catch (const db::SqliteError& e) {
+    throw BootstrapError("The database " + path.string() + " cannot be read (" + e.what() +
+                         "). It was left untouched; move it away or restore a backup to start.");
+  }
+}
+
+int open_and_read_version(const fs::path& path) {
+  auto c = db::Connection::open(path, {.read_only = true});
+  return read_schema_version(c);
+}
+
+}  // namespace
+
+fs::path get_db_path(const AppPaths& paths) { return paths.db(); }
+fs::path get_audio_conf_path(const AppPaths& paths) { return paths.audio_settings(); }
+
+int read_schema_version(db::Connection& connection) {
+  try {
+    auto st = connection.prepare(
+        "SELECT \"value\" FROM \"system_vkmeta\" WHERE \"key\" = 'schema_version' ORDER BY \"id\" "
+        "LIMIT 1");
+    if (!st.step()) return 0;
+    std::string text = st.get_text(0);
+    size_t pos = 0;
+    int v = std::stoi(text, &pos);
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    return pos == text.size() ? v : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+fs::path backup_old_db(const fs::path& path, std::chrono::system_clock::time_point now) {
+  std::time_t tt = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &tm);
+  fs::path target = path.parent_path() / ("db.bak_" + std::string(stamp));
+  // Backups are never overwritten: a second move within the same second gets a suffix.
+  for (int i = 1; fs::exists(target); ++i) {
+    target = path.parent_path() / ("db.bak_" + std::string(stamp) + "_" + std::to_string(i));
+  }
+  fs::rename(path, target);
+  return target;
+}
+
+void migrate_db(const AppPaths& paths, int current, std::chrono::system_clock::time_point now) {
+  fs::create_directories(paths.data_dir);
+  const fs::path db_path = paths.db();
+  if (!fs::exists(db_path)) {
+    std::cout << "tmp DB path = " << paths.template_db().string() << std::endl;
+    copy_template(paths.template_db(), db_path);
+    return;
+  }
+  ensure_readable(db_path, false);
+  const int old = open_and_read_version(db_path);
+  std::cout << "old:" << old << " new:" << current << std::endl;
+  if (old == current) return;
+  if (old > current) throw BootstrapError("DB version is newer than application");
+  ensure_readable(db_path, true);
+  const fs::path backup = backup_old_db(db_path, now);
+  copy_template(paths.template_db(), db_path);
+  MigratorManager::getMigrator(old, current)->migrate(backup, db_path);
+}
+
+void migrate_audio_conf(const AppPaths& paths) {
+  fs::create_directories(paths.config_dir());
+  if (fs::exists(paths.audio_settings())) return;
+  if (!fs::is_regular_file(paths.audio_settings_template())) {
+    throw BootstrapError("audio_settings template not found");
+  }
+  fs::copy_file(paths.audio_settings_template(), paths.audio_settings());
+}
+
+bool bootstart(const AppPaths& paths, int schema_version) {
+  migrate_db(paths, schema_version);
+  migrate_audio_conf(paths);
+  return true;
+}
+
+}  // namespace vk::bootstrap

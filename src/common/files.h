@@ -1,0 +1,24 @@
+// Whole-file reads and crash-safe whole-file writes.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vk {
+
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The bytes of `path`; throws FileError naming the path and the reason.
+std::string read_file(const std::filesystem::path& path);
+
+// Replaces `path` with `content` by writing a sibling file, flushing it to disk
+// and renaming it over the old one: a crash or a full disk leaves either the
+// old file or the new one, never a half-written file. Throws FileError.
+void write_file_atomic(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace vk

@@ -1,0 +1,217 @@
+#include "bootstrap/db_installer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "bootstrap/migrator.h"
+#include "common/sqlite.h"
+#include "testing/temp_dir.h"
+
+namespace vk::bootstrap {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class DbInstallerTest : public ::testing::Test {
+ protected:
+  DbInstallerTest() : paths_{dir_ / "data", testing::resource_dir()} {}
+
+  // An old database without the meta table (version 0), built from `sql`.
+  void make_old_db(const std::string& sql) {
+    fs::create_directories(paths_.data_dir);
+    auto c = db::Connection::open(paths_.db(), {.create = true});
+    c.exec(sql);
+  }
+  db::Connection open_db() { return db::Connection::open(paths_.db()); }
+  std::int64_t count(const std::string& table) {
+    auto c = open_db();
+    auto st = c.prepare("SELECT count(*) FROM " + db::quote_ident(table));
+    st.step();
+    return st.get_int(0);
+  }
+  int version() {
+    auto c = open_db();
+    return read_schema_version(c);
+  }
+  std::vector<fs::path> backups() {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(paths_.data_dir)) {
+      if (e.path().filename().string().rfind("db.bak_", 0) == 0) out.push_back(e.path());
+    }
+    return out;
+  }
+  std::string migrate_capturing_stdout() {
+    ::testing::internal::CaptureStdout();
+    migrate_db(paths_, 3);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  testing::TempDir dir_;
+  AppPaths paths_;
+};
+
+const char* kOldActivities =
+    "CREATE TABLE activities_activity (id integer PRIMARY KEY AUTOINCREMENT, start_time datetime,"
+    " duration integer, distance_x real, distance_y real, strokes integer, scrolls integer,"
+    " app varchar(128), title varchar(256));"
+    "INSERT INTO activities_activity VALUES (7, '2024-05-01 00:00:00', 60, 1.5, 2.5, 3, 4, 'a', "
+    "'t');";
+
+TEST_F(DbInstallerTest, FirstStartCopiesTheTemplateAndASecondStartDoesNothing) {
+  bootstart(paths_, 3);
+  EXPECT_EQ(version(), 3);
+  EXPECT_EQ(count("activities_systemsettings"), 1);
+  EXPECT_TRUE(fs::exists(paths_.audio_settings()));
+  auto out = migrate_capturing_stdout();
+  EXPECT_EQ(out, "old:3 new:3\n");
+  EXPECT_TRUE(backups().empty());
+}
+
+TEST_F(DbInstallerTest, VersionZeroIsBackedUpAndCarriedOver) {
+  make_old_db(std::string(kOldActivities) +
+              "CREATE TABLE activities_perspective (id integer PRIMARY KEY, name, color,"
+              " use_def_color, categorize_model);"
+              "INSERT INTO activities_perspective VALUES (4, 'p', '#fff', 0, NULL);"
+              "CREATE TABLE activities_category (id integer PRIMARY KEY, name, color,"
+              " perspective_id);"
+              "INSERT INTO activities_category VALUES (9, 'c', '#000', 4);");
+  auto out = migrate_capturing_stdout();
+  EXPECT_THAT(out, HasSubstr("old:0 new:3\n"));
+  EXPECT_THAT(out, HasSubstr("activities_audioactivity is not supported by old version. Skip it."));
+  EXPECT_EQ(version(), 3);
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_THAT(backups()[0].filename().string(), ::testing::MatchesRegex("db\\.bak_[0-9]{8}_[0-9]{6}"));
+
+  auto c = open_db();
+  auto st = c.prepare("SELECT id, start_time, distance_y, title FROM activities_activity");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.get_int(0), 7);
+  EXPECT_EQ(st.get_text(1), "2024-05-01 00:00:00");
+  EXPECT_EQ(st.get_double(2), 2.5);
+  EXPECT_EQ(st.get_text(3), "t");
+  auto p = c.prepare("SELECT id, \"index\" FROM activities_perspective");
+  ASSERT_TRUE(p.step());
+  EXPECT_EQ(p.get_int(0), 4);
+  EXPECT_TRUE(p.is_null(1));
+  auto cat = c.prepare("SELECT perspective_id, \"index\" FROM activities_category");
+  ASSERT_TRUE(cat.step());
+  EXPECT_EQ(cat.get_int(0), 4);
+  EXPECT_TRUE(cat.is_null(1));
+  // The template's settings row is gone: the old file had no settings table.
+  EXPECT_EQ(count("activities_systemsettings"), 0);
+  // Autoincrement continues after the carried-over ids.
+  c.exec("INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes,"
+         " scrolls, app, title) VALUES ('2024-06-01 00:00:00', 1, 0, 0, 0, 0, 'a', 'b')");
+  EXPECT_EQ(c.last_insert_rowid(), 8);
+}
+
+TEST_F(DbInstallerTest, APredictorTableOfAnUnknownWidthStaysEmpty) {
+  make_old_db(std::string(kOldActivities) +
+              "CREATE TABLE activities_activitypredictor (id integer PRIMARY KEY, p_id, name,"
+              " created_dtime, num_of_labels, num_of_learning_data, score, \"using\");"
+              "INSERT INTO activities_activitypredictor VALUES (1, 1, 'n', '2024-05-01 00:00:00',"
+              " 2, 10, 's', 1);");
+  migrate_capturing_stdout();
+  EXPECT_EQ(count("activities_activitypredictor"), 0);
+  EXPECT_EQ(count("activities_activity"), 1);
+}
+
+TEST_F(DbInstallerTest, ANewerVersionIsRefusedAndLeftUntouched) {
+  make_old_db("CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value);"
+              "INSERT INTO system_vkmeta VALUES (1, 'schema_version', '4');");
+  auto before = testing::read_text(paths_.db());
+  try {
+    migrate_db(paths_, 3);
+    FAIL();
+  } catch (const BootstrapError& e) {
+    EXPECT_STREQ(e.what(), "DB version is newer than application");
+  }
+  EXPECT_EQ(testing::read_text(paths_.db()), before);
+  EXPECT_TRUE(backups().empty());
+}
+
+TEST_F(DbInstallerTest, ADamagedFileStopsTheStartAndIsLeftUntouched) {
+  fs::create_directories(paths_.data_dir);
+  const std::string junk = "this is not a database, but the user's file all the same\n";
+  testing::write_text(paths_.db(), junk);
+  try {
+    migrate_db(paths_, 3);
+    FAIL();
+  } catch (const BootstrapError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("cannot be read"));
+    EXPECT_THAT(e.what(), HasSubstr("left untouched"));
+  }
+  EXPECT_EQ(testing::read_text(paths_.db()), junk);
+  EXPECT_TRUE(backups().empty());
+}
+
+TEST_F(DbInstallerTest, AnUnknownVersionPairNamesBothVersions) {
+  make_old_db("CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value);"
+              "INSERT INTO system_vkmeta VALUES (1, 'schema_version', '2');");
+  try {
+    migrate_db(paths_, 3);
+    FAIL();
+  } catch (const BootstrapError& e) {
+    EXPECT_STREQ(e.what(), "No migrator for 2->3");
+  }
+  EXPECT_EQ(backups().size(), 1u);
+  EXPECT_EQ(version(), 3);
+}
+
+TEST_F(DbInstallerTest, MissingTemplatesAreReported) {
+  AppPaths no_resources{paths_.data_dir, dir_ / "nothing"};
+  try {
+    migrate_db(no_resources, 3);
+    FAIL();
+  } catch (const BootstrapError& e) {
+    EXPECT_STREQ(e.what(), "Bundled DB template not found");
+  }
+  try {
+    migrate_audio_conf(no_resources);
+    FAIL();
+  } catch (const BootstrapError& e) {
+    EXPECT_STREQ(e.what(), "audio_settings template not found");
+  }
+}
+
+TEST_F(DbInstallerTest, AnExistingAudioSettingsFileIsKept) {
+  testing::write_text(paths_.audio_settings(), "{\"mine\": 1}");
+  migrate_audio_conf(paths_);
+  EXPECT_EQ(testing::read_text(paths_.audio_settings()), "{\"mine\": 1}");
+}
+
+TEST_F(DbInstallerTest, SchemaVersionReadsZeroWithoutAUsableRow) {
+  for (const char* sql :
+       {"SELECT 1", "CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value)",
+        "CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value);"
+        "INSERT INTO system_vkmeta VALUES (1, 'schema_version', 'three')"}) {
+    auto c = db::Connection::open(":memory:", {.create = true});
+    c.exec(sql);
+    EXPECT_EQ(read_schema_version(c), 0) << sql;
+  }
+}
+
+TEST_F(DbInstallerTest, BackupNamesAreNeverReused) {
+  fs::create_directories(paths_.data_dir);
+  auto now = std::chrono::system_clock::now();
+  testing::write_text(paths_.db(), "one");
+  auto first = backup_old_db(paths_.db(), now);
+  testing::write_text(paths_.db(), "two");
+  auto second = backup_old_db(paths_.db(), now);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(testing::read_text(first), "one");
+  EXPECT_EQ(testing::read_text(second), "two");
+}
+
+TEST(TemplateDatabase, HoldsEveryTableWithItsColumnsInOrder) {
+  auto c = db::Connection::open(testing::resource_dir() / "db.sqlite3", {.read_only = true});
+  EXPECT_EQ(read_schema_version(c), 3);
+  for (const auto& t : Migrator0to3::tables()) EXPECT_EQ(c.columns(t.name), t.columns) << t.name;
+  EXPECT_EQ(c.columns("activities_categorizedactivityeval"),
+            (std::vector<std::string>{"id", "category_id", "app", "title"}));
+  EXPECT_EQ(c.columns("system_vkmeta"), (std::vector<std::string>{"id", "key", "value"}));
+}
+
+}  // namespace
+}  // namespace vk::bootstrap
