@@ -13,6 +13,8 @@ CREATE TABLE "activities_activity" (
   "app" varchar(128) NOT NULL,
   "title" varchar(256) NOT NULL
 );
+-- Lets the hourly totals find the longest record at once.
+CREATE INDEX "activities_activity_duration" ON "activities_activity" ("duration");
 
 CREATE TABLE "activities_perspective" (
   "id" integer NOT NULL PRIMARY KEY AUTOINCREMENT,

@@ -10,14 +10,61 @@
 #include <cstring>
 #include <iostream>
 
-#include "common/json.h"
+#include <spdlog/spdlog.h>
+
+#include "backend/dispatcher.h"
+#include "backend/rest/url.h"
+#include "backend/urls.h"
 #include "common/logging.h"
 
 namespace vk::backend {
+namespace {
+
+rest::Request to_request(const httplib::Request& req) {
+  rest::Request r;
+  r.method = req.method;
+  const std::string& target = req.target.empty() ? req.path : req.target;
+  auto q = target.find('?');
+  r.raw_path = target.substr(0, q);
+  if (q != std::string::npos) r.query_string = target.substr(q + 1);
+  r.path = rest::percent_decode(r.raw_path, false).value_or(r.raw_path);
+  r.query = rest::parse_query(r.query_string);
+  for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
+  r.body = req.body;
+  r.multipart = req.is_multipart_form_data();
+  for (const auto& [name, part] : req.files) {
+    if (part.filename.empty()) {
+      r.form_fields.emplace_back(name, part.content);
+    } else {
+      r.files.push_back(rest::UploadedFile{name, part.filename, part.content_type, part.content});
+    }
+  }
+  return r;
+}
+
+// One line per request: the request line, the status and the answer's size;
+// WARNING for 4xx, ERROR for 5xx.
+void log_request(const httplib::Request& req, const httplib::Response& res) {
+  auto log = log::server_logger("server.http");
+  const std::string& target = req.target.empty() ? req.path : req.target;
+  if (res.status >= 500) {
+    SPDLOG_LOGGER_ERROR(log, "\"{} {} {}\" {} {}", req.method, target, req.version, res.status,
+                        res.body.size());
+  } else if (res.status >= 400) {
+    SPDLOG_LOGGER_WARN(log, "\"{} {} {}\" {} {}", req.method, target, req.version, res.status,
+                       res.body.size());
+  } else {
+    SPDLOG_LOGGER_INFO(log, "\"{} {} {}\" {} {}", req.method, target, req.version, res.status,
+                       res.body.size());
+  }
+}
+
+}  // namespace
 
 struct Server::Impl {
-  explicit Impl(AppPaths p) : paths(std::move(p)) {}
+  explicit Impl(AppPaths p) : paths(p), dispatcher(build_routes(), std::move(p)) {}
   AppPaths paths;
+  Dispatcher dispatcher;
   httplib::Server http;
   int port = 0;
   // stop() may race with run(): these let it neither miss a starting server
@@ -38,15 +85,26 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
   http.set_keep_alive_max_count(1);
   http.set_keep_alive_timeout(1);
   http.set_read_timeout(5);
-  http.Get("/api/", [](const httplib::Request& req, httplib::Response& res) {
-    std::string base = "http://" + req.get_header_value("Host") + "/api/";
-    Json root;
-    for (const char* name : {"Activity", "SystemSettings", "user_def/Perspective",
-                             "user_def/Category", "user_def/CategorizedActivity",
-                             "user_def/CategorizedKeyword"}) {
-      root[name] = base + name + "/";
+  http.set_default_headers({{"X-Frame-Options", "DENY"},
+                            {"X-Content-Type-Options", "nosniff"},
+                            {"Referrer-Policy", "same-origin"},
+                            {"Cross-Origin-Opener-Policy", "same-origin"}});
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    rest::Response answer = impl_->dispatcher.handle(to_request(req));
+    res.status = answer.status;
+    for (auto& [k, v] : answer.headers) res.set_header(k, v);
+    if (!answer.content_type.empty() || !answer.body.empty()) {
+      res.set_content(std::move(answer.body), answer.content_type.c_str());
     }
-    res.set_content(dump_compact(root), "application/json");
+  };
+  http.Get(".*", handler);
+  http.Post(".*", handler);
+  http.Put(".*", handler);
+  http.Patch(".*", handler);
+  http.Delete(".*", handler);
+  http.Options(".*", handler);
+  http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    log_request(req, res);
   });
 }
 
@@ -70,6 +128,8 @@ bool Server::bind(int port, std::string* error) {
 
 int Server::port() const { return impl_->port; }
 
+const AppPaths& Server::paths() const { return impl_->paths; }
+
 void Server::run() {
   impl_->run_entered = true;
   if (!impl_->stop_requested) impl_->http.listen_after_bind();
@@ -89,6 +149,7 @@ void Server::stop() {
 
 void server_start(Server& server, int port) {
   log::get_logger()->info("------Web server start-----");
+  log::setup_server_logging(server.paths().logs_dir());
   std::string error;
   if (!server.bind(port, &error)) {
     std::cerr << "Web server: " << error << std::endl;

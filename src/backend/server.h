@@ -24,6 +24,7 @@ class Server {
   bool bind(int port, std::string* error);
   // The bound port.
   int port() const;
+  const AppPaths& paths() const;
   // Serves until stop(). Requires a successful bind().
   void run();
   void stop();

@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Times the server's range endpoints against the floor of `sqlite3 -json`
+# selecting the same rows from the same file.
+#
+#   bench/run_bench.sh [--reps N] [--regen]
+#
+# Needs build/ve-karo and gen_history built beforehand (VK_BUILD names another
+# build folder). The history file is generated once into $VK_BUILD/bench-data
+# and reused until the template or gen_history changes; --regen writes it anew.
+# Each run works on a copy of it in a scratch folder, removed on exit together
+# with the scratch home.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VK_BUILD:-$repo/build}
+reps=5
+regen=0
+while (($#)); do
+  case $1 in
+    --reps) reps=${2:?--reps needs a number}; shift 2 ;;
+    --regen) regen=1; shift ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run_bench: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+
+die() { echo "run_bench: $*" >&2; exit 1; }
+for tool in sqlite3 curl python3; do
+  command -v "$tool" >/dev/null || die "$tool is not installed"
+done
+server_bin=$build/ve-karo
+[[ -x $server_bin ]] || die "$server_bin not found; build it first (cmake --build $build)"
+gen_bin=$build/bench/gen_history
+[[ -x $gen_bin ]] || gen_bin=$build/gen_history
+[[ -x $gen_bin ]] || die "gen_history not found in $build; run cmake --build $build --target gen_history"
+[[ -f $build/resources/db.sqlite3 ]] || die "$build/resources/db.sqlite3 not found; build vk_resources"
+
+# ---- the history file -------------------------------------------------------
+data_dir=$build/bench-data
+history=$data_dir/history.sqlite3
+mkdir -p "$data_dir"
+# A template or generator built since the file was written makes it stale.
+if ((regen)) || [[ ! -f $history || $build/resources/db.sqlite3 -nt $history || $gen_bin -nt $history ]]; then
+  rm -f "$history" "$history.part"
+  echo "== generating $history"
+  "$gen_bin" "$history.part" --template "$build/resources/db.sqlite3"
+  mv "$history.part" "$history"
+else
+  echo "== reusing $history (--regen to write it anew)"
+fi
+
+# ---- scratch home and server ------------------------------------------------
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vk-bench.XXXXXX")
+server_pid=
+cleanup() {
+  local rc=$?
+  if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
+    kill -INT "$server_pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$server_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$server_pid" 2>/dev/null; then
+      echo "run_bench: server did not stop within 10 s of SIGINT; killing it" >&2
+      kill -KILL "$server_pid" 2>/dev/null || true
+    fi
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+home=$scratch/home
+app_dir=$home/.ve-karo
+mkdir -p "$app_dir"
+cp "$history" "$app_dir/db.sqlite3"
+db=$app_dir/db.sqlite3
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf '{"port": %d}' "$port" >"$app_dir/my_app_config.json"
+
+echo "== starting ve-karo on 127.0.0.1:$port"
+# From the scratch folder, so that no config.ini of the caller's folder applies.
+(cd "$scratch" && HOME=$home exec "$server_bin" --headless --no-watchers \
+  --resources "$build/resources") >"$scratch/server.log" 2>&1 &
+server_pid=$!
+
+ready=0
+for _ in $(seq 300); do
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    cat "$scratch/server.log" >&2
+    die "ve-karo exited during start-up (log above)"
+  fi
+  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 2 "http://127.0.0.1:$port/api/" || true)
+  if [[ $code == 200 ]]; then ready=1; break; fi
+  sleep 0.1
+done
+((ready)) || { cat "$scratch/server.log" >&2; die "GET /api/ did not answer 200 within 30 s"; }
+
+# ---- measurements -------------------------------------------------------------
+set +e
+PORT=$port DB=$db REPS=$reps SERVER_PID=$server_pid SCRATCH=$scratch python3 - <<'PY'
+import json, os, signal, statistics, subprocess, sys, time
+from datetime import datetime, timedelta
+from urllib.parse import quote
+
+signal.signal(signal.SIGINT, lambda *_: sys.exit(130))  # no traceback on Ctrl-C
+port, db, reps = os.environ["PORT"], os.environ["DB"], int(os.environ["REPS"])
+pid, scratch = os.environ["SERVER_PID"], os.environ["SCRATCH"]
+base = f"http://127.0.0.1:{port}/api/Activity"
+PAGE_SIZE = 1000
+FIELDS = {"start_time", "duration", "distance_x", "distance_y", "strokes", "scrolls", "app", "title"}
+
+# (label, first and last wall-clock instant in Asia/Tokyo, both included)
+RANGES = [
+    ("day 2026-06-10", "2026-06-10 00:00:00.000000", "2026-06-10 23:59:59.999999"),
+    ("month 2026-06", "2026-06-01 00:00:00.000000", "2026-06-30 23:59:59.999999"),
+    ("year to 2026-11-30", "2025-11-30 00:00:00.000000", "2026-11-30 23:59:59.999999"),
+]
+
+def stored_utc(local):
+    """The stored (UTC) form of a Tokyo wall-clock query time; Tokyo is UTC+9 all year."""
+    t = datetime.strptime(local, "%Y-%m-%d %H:%M:%S.%f") - timedelta(hours=9)
+    s = t.strftime("%Y-%m-%d %H:%M:%S")
+    return s + (f".{t.microsecond:06d}" if t.microsecond else "")
+
+def sql_for(lo, hi):
+    return ("SELECT start_time, duration, distance_x, distance_y, strokes, scrolls, app, title "
+            f"FROM activities_activity WHERE start_time BETWEEN '{stored_utc(lo)}' AND "
+            f"'{stored_utc(hi)}' AND title <> 'blank' ORDER BY start_time")
+
+def sqlite_once(sql, capture=False):
+    t0 = time.perf_counter()
+    p = subprocess.run(["sqlite3", "-json", db, sql], check=True,
+                       stdout=subprocess.PIPE if capture else subprocess.DEVNULL)
+    return time.perf_counter() - t0, p.stdout
+
+def curl_once(url, out="/dev/null"):
+    p = subprocess.run(["curl", "-s", "-o", out, "-w", "%{http_code} %{time_total}",
+                        "--max-time", "600", url], capture_output=True, text=True)
+    if p.returncode != 0:
+        raise RuntimeError(f"curl failed (exit {p.returncode}) for {url}")
+    code, secs = p.stdout.split()
+    return int(code), float(secs)
+
+def fail(msg):
+    print(f"run_bench: {msg}", file=sys.stderr)
+
+def records_of(envelope):
+    """The record list of a paged answer: a bare array, or the array member of an object."""
+    if isinstance(envelope, list):
+        return envelope
+    if isinstance(envelope, dict):
+        for key in ("results", "data", "items", "records", "activities"):
+            if isinstance(envelope.get(key), list):
+                return envelope[key]
+        lists = [v for v in envelope.values() if isinstance(v, list)]
+        if len(lists) == 1:
+            return lists[0]
+    raise ValueError("no record array found in the paged answer")
+
+def vm_hwm_kb():
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+def iso(stored):
+    """What the record form of a stored time must read."""
+    fmt = "%Y-%m-%d %H:%M:%S.%f" if "." in stored else "%Y-%m-%d %H:%M:%S"
+    t = datetime.strptime(stored, fmt) + timedelta(hours=9)
+    s = t.strftime("%Y-%m-%dT%H:%M:%S")
+    return s + (f".{t.microsecond:06d}" if t.microsecond else "") + "+09:00"
+
+ok = True
+rows_out = []
+hwm_start = vm_hwm_kb()
+body = os.path.join(scratch, "body.json")
+for label, lo, hi in RANGES:
+    q = f"start={quote(lo, safe='')}&end={quote(hi, safe='')}"
+    urls = {"tp": f"{base}/time_period/?{q}",
+            "pg": f"{base}/paginated_event/?{q}&page=1&page_size={PAGE_SIZE}"}
+    sql = sql_for(lo, hi)
+
+    # One untimed round to check the answers (and warm the page cache).
+    _, out = sqlite_once(sql, capture=True)
+    floor = json.loads(out) if out.strip() else []
+    n = len(floor)
+    usable = {}
+    for key, url in urls.items():
+        code, _ = curl_once(url, body)
+        name = "time_period" if key == "tp" else "paginated_event"
+        if code != 200:
+            with open(body, "rb") as f:
+                text = f.read(300).decode("utf-8", "replace")
+            fail(f"{label}: GET /api/Activity/{name}/ answered {code}: {text}")
+            ok = False
+            continue
+        with open(body, "rb") as f:
+            answer = json.load(f)
+        try:
+            recs = answer if key == "tp" else records_of(answer)
+            if not isinstance(recs, list):
+                raise ValueError("the answer is not a JSON array")
+        except ValueError as e:
+            fail(f"{label}: {name}: {e}")
+            ok = False
+            continue
+        want = n if key == "tp" else min(n, PAGE_SIZE)
+        if len(recs) != want:
+            fail(f"{label}: {name} answered {len(recs)} records, sqlite3 selected {want}")
+            ok = False
+        elif recs:
+            # Spot checks: the members, the order and the first and last record.
+            if set(recs[0]) != FIELDS:
+                fail(f"{label}: {name} record members {sorted(recs[0])}, expected {sorted(FIELDS)}")
+                ok = False
+            if recs[0].get("start_time") != iso(floor[0]["start_time"]) or \
+               recs[-1].get("start_time") != iso(floor[len(recs) - 1]["start_time"]):
+                fail(f"{label}: {name} first/last start_time {recs[0].get('start_time')} / "
+                     f"{recs[-1].get('start_time')}, expected {iso(floor[0]['start_time'])} / "
+                     f"{iso(floor[len(recs) - 1]['start_time'])}")
+                ok = False
+        usable[key] = url
+        del answer, recs
+    del floor, out
+
+    times = {"sq": [], "tp": [], "pg": []}
+    for _ in range(reps):  # interleaved, so that drift touches all three alike
+        times["sq"].append(sqlite_once(sql)[0])
+        for key, url in usable.items():
+            code, secs = curl_once(url)
+            if code != 200:
+                fail(f"{label}: {url} answered {code} on a timed request")
+                ok = False
+            times[key].append(secs)
+    med = {k: statistics.median(v) if v else None for k, v in times.items()}
+    rows_out.append((label, n, med))
+hwm_year = vm_hwm_kb()
+
+def cell(v, fmt):
+    return "n/a" if v is None else format(v, fmt)
+
+print()
+print(f"median of {reps}; HTTP: curl time_total; sqlite3: wall time of the process")
+head = f"{'range':<20} {'rows':>8} {'sqlite3 -json s':>16} {'time_period s':>14} {'ratio':>6} " \
+       f"{'paginated_event s':>18} {'ratio':>6}"
+print(head)
+print("-" * len(head))
+for label, n, med in rows_out:
+    sq, tp, pg = med["sq"], med["tp"], med["pg"]
+    print(f"{label:<20} {n:>8} {cell(sq, '.4f'):>16} {cell(tp, '.4f'):>14} "
+          f"{cell(tp / sq if tp is not None else None, '.2f'):>6} {cell(pg, '.4f'):>18} "
+          f"{cell(pg / sq if pg is not None else None, '.2f'):>6}")
+print()
+print(f"server peak RSS (VmHWM): {hwm_year / 1024:.1f} MiB after the year requests "
+      f"({hwm_start / 1024:.1f} MiB before the first)")
+month = rows_out[1][2]
+if month["tp"] is not None:
+    r = month["tp"] / month["sq"]
+    print(f"goal: month time_period <= 1.5x sqlite3 -json: {r:.2f}x -> "
+          f"{'met' if r <= 1.5 else 'NOT met'}")
+else:
+    print("goal: month time_period <= 1.5x sqlite3 -json: not measured")
+sys.exit(0 if ok else 1)
+PY
+rc=$?
+set -e
+echo "== stopping ve-karo"
+exit "$rc"

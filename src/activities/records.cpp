@@ -1,0 +1,35 @@
+#include "activities/records.h"
+
+namespace vk::activities {
+
+using namespace vk::rest;
+
+const RecordKind& activity_kind() {
+  static const RecordKind kind{kActivityTable, "activity",
+                               {
+                                   datetime_field("start_time").unique(),
+                                   integer_field("duration"),
+                                   real_field("distance_x"),
+                                   real_field("distance_y"),
+                                   integer_field("strokes"),
+                                   integer_field("scrolls"),
+                                   text_field("app", 128),
+                                   text_field("title", 256),
+                               }};
+  return kind;
+}
+
+const RecordKind& system_settings_kind() {
+  static const RecordKind kind{kSystemSettingsTable, "system settings",
+                               {
+                                   id_field(),
+                                   text_field("role", 32).optional("default"),
+                                   integer_field("audio_activity_policy").optional(0).range(0, 3),
+                                   integer_field("duration_threshold").optional(10),
+                                   integer_field("strokes_threshold").optional(10),
+                                   integer_field("distance_threshold").optional(1000),
+                               }};
+  return kind;
+}
+
+}  // namespace vk::activities

@@ -1,0 +1,13 @@
+// SystemSettingsSerializer: every column of the settings row, id first.
+#pragma once
+
+#include "backend/rest/record_serializer.h"
+
+namespace vk::activities {
+
+class SystemSettingsSerializer : public rest::RecordSerializer {
+ public:
+  SystemSettingsSerializer();
+};
+
+}  // namespace vk::activities

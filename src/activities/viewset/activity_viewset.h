@@ -1,0 +1,25 @@
+// The window activity record endpoints.
+//
+// ActivityViewSet: the record endpoints over all Activity rows (blank periods
+// included), ascending id, not paged.
+// BulkCreateActivityView: POST /api/Activity/bulk/ with one record object
+// (handled as a create) or an array of them (all or nothing, 201 with the
+// stored records in the order sent).
+#pragma once
+
+#include "backend/rest/endpoint.h"
+#include "backend/rest/record_viewset.h"
+
+namespace vk::activities {
+
+class ActivityViewSet : public rest::RecordViewSet {
+ public:
+  ActivityViewSet();
+};
+
+class BulkCreateActivityView : public rest::ApiView {
+ protected:
+  rest::Response post(rest::RequestContext& ctx) override;
+};
+
+}  // namespace vk::activities

@@ -1,0 +1,14 @@
+// SystemSettingsViewSet: the record endpoints over the dashboard's settings
+// rows (/api/SystemSettings/), ascending id.
+#pragma once
+
+#include "backend/rest/record_viewset.h"
+
+namespace vk::activities {
+
+class SystemSettingsViewSet : public rest::RecordViewSet {
+ public:
+  SystemSettingsViewSet();
+};
+
+}  // namespace vk::activities

@@ -1,0 +1,151 @@
+#include "backend/dispatcher.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "backend/diagnostic_page.h"
+#include "backend/rest/errors.h"
+#include "backend/rest/request_context.h"
+#include "common/logging.h"
+#include "common/sqlite.h"
+
+namespace vk::backend {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The host part of an Origin header ("http://localhost:9416" -> "localhost:9416").
+std::string origin_host(const std::string& origin) {
+  auto p = origin.find("://");
+  if (p == std::string::npos) return {};
+  std::string rest = origin.substr(p + 3);
+  return rest.substr(0, rest.find('/'));
+}
+
+std::string reason_phrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 415: return "Unsupported Media Type";
+    default: return status >= 500 ? "Internal Server Error" : "Client Error";
+  }
+}
+
+void log_reason(const rest::Request& req, int status, const std::string& extra = {}) {
+  auto log = log::server_logger("server.request");
+  std::string msg = reason_phrase(status) + ": " + req.raw_path;
+  if (!extra.empty()) msg += "\n" + extra;
+  if (status >= 500) {
+    SPDLOG_LOGGER_ERROR(log, "{}", msg);
+  } else {
+    SPDLOG_LOGGER_WARN(log, "{}", msg);
+  }
+}
+
+}  // namespace
+
+bool is_loopback_host(const std::string& host_header) {
+  std::string host = lower(host_header);
+  if (starts_with(host, "[")) {
+    auto close = host.find(']');
+    if (close == std::string::npos) return false;
+    std::string rest = host.substr(close + 1);
+    if (!rest.empty() && (rest[0] != ':' || rest.find_first_not_of("0123456789", 1) != std::string::npos)) {
+      return false;
+    }
+    return host.substr(0, close + 1) == "[::1]";
+  }
+  auto colon = host.find(':');
+  std::string name = host.substr(0, colon);
+  if (colon != std::string::npos &&
+      host.find_first_not_of("0123456789", colon + 1) != std::string::npos) {
+    return false;
+  }
+  return name == "127.0.0.1" || name == "localhost";
+}
+
+Dispatcher::Dispatcher(rest::RouteTable routes, AppPaths paths)
+    : routes_(std::move(routes)), paths_(std::move(paths)) {}
+
+rest::Response Dispatcher::handle(const rest::Request& req) const {
+  try {
+    rest::Response r = route(req);
+    if (r.status >= 400) log_reason(req, r.status);
+    return r;
+  } catch (const std::exception& e) {
+    std::string failure = std::string(typeid(e).name()) + ": " + e.what();
+    log_reason(req, 500, failure);
+    return server_error_page(req, failure);
+  }
+}
+
+rest::Response Dispatcher::route(const rest::Request& req) const {
+  // Only this machine's own names: a page elsewhere cannot reach us by
+  // rebinding a name of its own to 127.0.0.1.
+  if (!is_loopback_host(req.header("Host").value_or(""))) {
+    return bad_request_page("Invalid HTTP_HOST header.");
+  }
+  const bool api = starts_with(req.path, "/api/") || starts_with(req.path, "/system/") ||
+                   req.path == "/api" || req.path == "/system";
+  if (api) {
+    auto site = lower(req.header("Sec-Fetch-Site").value_or(""));
+    auto origin = req.header("Origin");
+    if (site == "cross-site" || site == "same-site" ||
+        (origin && !is_loopback_host(origin_host(*origin)))) {
+      rest::PermissionDenied refused("このサイトからの要求は受け付けません。");
+      return rest::Response::json(403, refused.body());
+    }
+  }
+
+  auto match = routes_.match(req.path);
+  if (!match) {
+    if (req.path.empty() || req.path.back() != '/') {
+      if (routes_.match(req.path + "/")) {
+        if (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+            req.method == "DELETE") {
+          throw std::runtime_error(
+              "You called this URL via " + req.method +
+              ", but the URL doesn't end in a slash and the data cannot be kept across a "
+              "redirect. Send the request to " + req.path + "/ (note the trailing slash).");
+        }
+        rest::Response r;
+        r.status = 301;
+        std::string location = req.raw_path + "/";
+        if (!req.query_string.empty()) location += "?" + req.query_string;
+        r.headers.emplace_back("Location", location);
+        return r;
+      }
+    }
+    return not_found_page(req, routes_);
+  }
+
+  const rest::Route& route = *match->route;
+  if (!rest::RouteTable::allows(route, req.method)) {
+    rest::MethodNotAllowed refused(req.method);
+    auto r = rest::Response::json(405, refused.body());
+    std::string allow;
+    for (const auto& m : route.methods) allow += (allow.empty() ? "" : ", ") + m;
+    r.headers.emplace_back("Allow", allow);
+    return r;
+  }
+
+  rest::RequestContext ctx(req, paths_, std::move(match->params));
+  try {
+    auto endpoint = route.make();
+    return endpoint->handle(ctx);
+  } catch (const rest::HttpError& e) {
+    return rest::Response::json(e.status(), e.body());
+  }
+}
+
+}  // namespace vk::backend

@@ -1,0 +1,28 @@
+// The frame around every endpoint: checks who may ask, finds the route,
+// applies the trailing-slash rule, runs the endpoint and maps its failures to
+// answers in one place. Logs the reason of every 4xx and 5xx answer.
+// Thread rule: handle() is called by the server's single worker only.
+#pragma once
+
+#include "backend/rest/http.h"
+#include "backend/rest/route_table.h"
+#include "common/paths.h"
+
+namespace vk::backend {
+
+class Dispatcher {
+ public:
+  Dispatcher(rest::RouteTable routes, AppPaths paths);
+  rest::Response handle(const rest::Request& request) const;
+
+ private:
+  rest::Response route(const rest::Request& request) const;
+  const rest::RouteTable routes_;
+  const AppPaths paths_;
+};
+
+// True for Host values naming this machine's loopback: 127.0.0.1, localhost
+// or [::1], with any port.
+bool is_loopback_host(const std::string& host);
+
+}  // namespace vk::backend

@@ -1,0 +1,88 @@
+#include "backend/pages.h"
+
+#include <algorithm>
+#include <map>
+
+#include "backend/diagnostic_page.h"
+#include "backend/rest/errors.h"
+#include "common/files.h"
+
+namespace vk::backend {
+namespace fs = std::filesystem;
+
+namespace {
+
+rest::Response file_answer(const fs::path& file) {
+  rest::Response r;
+  r.status = 200;
+  r.content_type = content_type_for(file);
+  r.body = read_file(file);
+  return r;
+}
+
+rest::Response serve_from(const fs::path& root, rest::RequestContext& ctx) {
+  auto file = file_inside(root, ctx.path_param("path"));
+  if (!file) {
+    rest::Response r = rest::Response::html(
+        404, "<!DOCTYPE html><html><body><h1>Page not found (404)</h1><p>" +
+                 html_escape(ctx.request().path) + " does not exist.</p></body></html>\n");
+    return r;
+  }
+  return file_answer(*file);
+}
+
+}  // namespace
+
+std::optional<fs::path> file_inside(const fs::path& root, const std::string& relative) {
+  if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos ||
+      relative.find('\\') != std::string::npos) {
+    return std::nullopt;
+  }
+  fs::path rel(relative);
+  for (const auto& part : rel) {
+    if (part == ".." || part == ".") return std::nullopt;
+  }
+  std::error_code ec;
+  fs::path real_root = fs::canonical(root, ec);
+  if (ec) return std::nullopt;
+  fs::path real = fs::canonical(root / rel, ec);
+  if (ec || !fs::is_regular_file(real, ec)) return std::nullopt;
+  auto r = real.lexically_relative(real_root);
+  if (r.empty() || *r.begin() == "..") return std::nullopt;
+  return real;
+}
+
+std::string content_type_for(const fs::path& file) {
+  static const std::map<std::string, std::string> kTypes = {
+      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"}, {".json", "application/json"},
+      {".map", "application/json"}, {".txt", "text/plain; charset=utf-8"},
+      {".csv", "text/csv; charset=utf-8"}, {".svg", "image/svg+xml"}, {".png", "image/png"},
+      {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
+      {".ico", "image/vnd.microsoft.icon"}, {".webp", "image/webp"}, {".woff", "font/woff"},
+      {".woff2", "font/woff2"}, {".ttf", "font/ttf"}, {".otf", "font/otf"},
+      {".wasm", "application/wasm"}, {".pdf", "application/pdf"},
+  };
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  auto it = kTypes.find(ext);
+  return it == kTypes.end() ? "application/octet-stream" : it->second;
+}
+
+rest::Response DashboardPage::handle(rest::RequestContext& ctx) {
+  auto r = file_answer(ctx.paths().templates_dir() / "index.html");
+  r.content_type = "text/html; charset=utf-8";
+  return r;
+}
+
+rest::Response StaticFiles::handle(rest::RequestContext& ctx) {
+  return serve_from(ctx.paths().frontend_dir(), ctx);
+}
+
+rest::Response MediaFiles::handle(rest::RequestContext& ctx) {
+  return serve_from(ctx.paths().media_dir(), ctx);
+}
+
+}  // namespace vk::backend

@@ -1,0 +1,55 @@
+// The request and answer of one HTTP exchange, free of any server library.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/json.h"
+
+namespace vk::rest {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct UploadedFile {
+  std::string field;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
+struct Request {
+  std::string method;        // upper case: GET, POST, ...
+  std::string raw_path;      // the path as sent, percent-encoded
+  std::string path;          // decoded
+  std::string query_string;  // as sent, after "?" (empty when none)
+  Pairs query;               // decoded, in the order sent
+  Pairs headers;             // names as sent
+  std::string body;
+  // Multipart bodies arrive already split by the server library.
+  Pairs form_fields;
+  std::vector<UploadedFile> files;
+  bool multipart = false;
+
+  // Header lookup ignoring letter case.
+  std::optional<std::string> header(std::string_view name) const;
+  // The last value of a query parameter, as most frameworks answer it.
+  std::optional<std::string> query_value(std::string_view name) const;
+};
+
+struct Response {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  Pairs headers;
+
+  static Response json(int status, const Json& body);
+  // A body that is already compact JSON text.
+  static Response json_text(int status, std::string body);
+  static Response no_content();
+  static Response html(int status, std::string body);
+};
+
+}  // namespace vk::rest

@@ -1,0 +1,72 @@
+#include "backend/urls.h"
+
+#include "activities/viewset/activity_db_info_view.h"
+#include "activities/viewset/activity_viewset.h"
+#include "activities/viewset/system_settings_viewset.h"
+#include "activities/viewset/time_period_view.h"
+#include "activities/viewset/total_event_time_by_hour.h"
+#include "backend/api_root.h"
+#include "backend/pages.h"
+
+namespace vk::backend {
+
+using rest::Route;
+using rest::RouteKind;
+using rest::RouteTable;
+
+namespace {
+
+const std::vector<std::string> kGet = {"GET"};
+const std::vector<std::string> kPost = {"POST"};
+
+void add_api(RouteTable& t) {
+  using namespace vk::activities;
+  const std::string api = "/api/";
+  t.add<BulkCreateActivityView>(api + "Activity/bulk/", kPost);
+  t.add<TimePeriodView>(api + "Activity/time_period/", kGet);
+  t.add<PaginatedEventView>(api + "Activity/paginated_event/", kGet);
+  t.add<TotalEventTimeByHour>(api + "Activity/total_event_time_by_hour/", kGet);
+  t.add<ActivityDbInfoView>(api + "Activity/activity_db_info/<pk>/", kGet);
+  t.add(Route{api, kGet, [] {
+                return std::make_unique<ApiRootView>(
+                    std::vector<std::pair<std::string, std::string>>{
+                        {"Activity", "/api/Activity/"},
+                        {"SystemSettings", "/api/SystemSettings/"},
+                        {"user_def/Perspective", "/api/user_def/Perspective/"},
+                        {"user_def/Category", "/api/user_def/Category/"},
+                        {"user_def/CategorizedActivity", "/api/user_def/CategorizedActivity/"},
+                        {"user_def/CategorizedKeyword", "/api/user_def/CategorizedKeyword/"}});
+              }});
+  rest::add_record_routes<ActivityViewSet>(t, api + "Activity/");
+  rest::add_record_routes<SystemSettingsViewSet>(t, api + "SystemSettings/");
+}
+
+void add_system(RouteTable& t) {
+  t.add(Route{"/system/", kGet, [] {
+                return std::make_unique<ApiRootView>(
+                    std::vector<std::pair<std::string, std::string>>{
+                        {"UpdateHistory", "/system/UpdateHistory/"}});
+              }});
+}
+
+void add_pages(RouteTable& t) {
+  for (const char* p : {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs",
+                        "/year_graphs", "/bar_graphs", "/all_graphs", "/categorize",
+                        "/multi_categorize", "/editor", "/audios", "/settings", "/about_this"}) {
+    t.add<DashboardPage>(p, kGet, RouteKind::kPage);
+  }
+  t.add<StaticFiles>("/static/<*path>", kGet, RouteKind::kPage);
+  t.add<MediaFiles>("/media/<*path>", kGet, RouteKind::kPage);
+}
+
+}  // namespace
+
+RouteTable build_routes() {
+  RouteTable t;
+  add_api(t);
+  add_system(t);
+  add_pages(t);
+  return t;
+}
+
+}  // namespace vk::backend
