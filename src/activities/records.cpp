@@ -19,6 +19,25 @@ const RecordKind& activity_kind() {
   return kind;
 }
 
+const RecordKind& audio_activity_kind() {
+  static const RecordKind kind{kAudioActivityTable, "audio activity",
+                               {
+                                   id_field(),
+                                   datetime_field("start_time").unique(),
+                                   datetime_field("end_time").unique(),
+                                   integer_field("duration"),
+                                   text_field("start_app", 128),
+                                   text_field("start_title", 256),
+                                   text_field("longest_app", 128).null(),
+                                   text_field("longest_title", 256).null(),
+                                   text_field("another_app", 128).null(),
+                                   text_field("another_title", 256).null(),
+                                   integer_field("selected").optional(0).range(0, 2),
+                                   integer_field("show_policy").optional(0).range(0, 2),
+                               }};
+  return kind;
+}
+
 const RecordKind& system_settings_kind() {
   static const RecordKind kind{kSystemSettingsTable, "system settings",
                                {

@@ -14,6 +14,10 @@ inline constexpr const char* kBlankTitle = "blank";
 // Activity: one stretch of work on one window. Its JSON has no id.
 const rest::RecordKind& activity_kind();
 
+// AudioActivity: one stretch in which the microphone or the speakers were in
+// use, id included.
+const rest::RecordKind& audio_activity_kind();
+
 // SystemSettings: the dashboard's settings row, id included.
 const rest::RecordKind& system_settings_kind();
 

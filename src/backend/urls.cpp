@@ -2,6 +2,8 @@
 
 #include "activities/viewset/activity_db_info_view.h"
 #include "activities/viewset/activity_viewset.h"
+#include "activities/viewset/audio_activity_views.h"
+#include "activities/viewset/daemon_settings_viewset.h"
 #include "activities/viewset/system_settings_viewset.h"
 #include "activities/viewset/time_period_view.h"
 #include "activities/viewset/total_event_time_by_hour.h"
@@ -27,6 +29,10 @@ void add_api(RouteTable& t) {
   t.add<PaginatedEventView>(api + "Activity/paginated_event/", kGet);
   t.add<TotalEventTimeByHour>(api + "Activity/total_event_time_by_hour/", kGet);
   t.add<ActivityDbInfoView>(api + "Activity/activity_db_info/<pk>/", kGet);
+  t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/", kPost);
+  t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/bulk/", kPost);
+  t.add<AudioActivityView>(api + "AudioActivity/Activity/", kGet);
+  t.add<AudioActicityUpdateView>(api + "AudioActivity/UpdateActivity/<pk>/", {"PUT", "PATCH"});
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{
@@ -38,6 +44,7 @@ void add_api(RouteTable& t) {
                         {"user_def/CategorizedKeyword", "/api/user_def/CategorizedKeyword/"}});
               }});
   rest::add_record_routes<ActivityViewSet>(t, api + "Activity/");
+  t.add<DaemonSettingsViewSet>(api + "Activity/DaemonSettings/<id:pk>/", {"GET", "PUT", "PATCH"});
   rest::add_record_routes<SystemSettingsViewSet>(t, api + "SystemSettings/");
 }
 

@@ -1,0 +1,72 @@
+#include "activities/viewset/audio_activity_views.h"
+
+#include <stdexcept>
+
+#include "activities/modules/longest_duration.h"
+#include "activities/modules/time_range.h"
+#include "activities/records.h"
+#include "activities/serializers/audio_activity_serializer.h"
+#include "common/datetime.h"
+
+namespace vk::activities {
+namespace {
+
+Instant sent_instant(const Json& record, const char* name) {
+  auto it = record.find(name);
+  if (it == record.end() || !it->is_string()) {
+    throw std::runtime_error(std::string("audio activity without a ") + name + " text");
+  }
+  auto t = parse_sending(it->get_ref<const std::string&>());
+  if (!t) {
+    throw std::runtime_error("time data '" + it->get<std::string>() +
+                             "' does not match format '%Y-%m-%d %H:%M:%S.%f%z'");
+  }
+  return *t;
+}
+
+}  // namespace
+
+void CreateAudioActivityView::complete_record(rest::RequestContext& ctx, Json& record) {
+  if (!record.is_object()) throw std::runtime_error("an audio activity must be a JSON object");
+  Instant start = sent_instant(record, "start_time");
+  Instant end = sent_instant(record, "end_time");
+  auto longest = getLongestDurationInfo(ctx.db(), start, end);
+  record["longest_app"] = longest ? Json(longest->app) : Json(nullptr);
+  record["longest_title"] = longest ? Json(longest->title) : Json(nullptr);
+  record["another_app"] = nullptr;
+  record["another_title"] = nullptr;
+}
+
+rest::Response CreateAudioActivityView::post(rest::RequestContext& ctx) {
+  Json body = ctx.data();
+  if (body.is_array()) {
+    for (auto& record : body) complete_record(ctx, record);
+    return rest::Response::json_text(201, CreateAudioActivityListSerializer::create(ctx.db(), body));
+  }
+  complete_record(ctx, body);
+  AudioActivitySerializer serializer;
+  auto& db = ctx.db();
+  db::Transaction tx(db);
+  auto values = serializer.validate(body, false, std::nullopt, db);
+  auto id = serializer.insert(db, values);
+  tx.commit();
+  return rest::Response::json_text(201, *serializer.read_json(db, id));
+}
+
+rest::Response AudioActivityView::get(rest::RequestContext& ctx) {
+  TimeRange range = required_range(ctx);
+  AudioActivitySerializer serializer;
+  auto st = ctx.db().prepare("SELECT " + serializer.select_list() +
+                             " FROM \"activities_audioactivity\" WHERE \"start_time\" BETWEEN ? "
+                             "AND ? ORDER BY \"start_time\"");
+  st.bind(1, format_stored(range.start)).bind(2, format_stored(range.end));
+  rest::JsonWriter w;
+  w.begin_array();
+  while (st.step()) FormattedAudioActivitySerializer::write(w, st);
+  w.end_array();
+  return rest::Response::json_text(200, w.take());
+}
+
+AudioActicityUpdateView::AudioActicityUpdateView() : RecordViewSet(audio_activity_kind()) {}
+
+}  // namespace vk::activities

@@ -1,0 +1,37 @@
+// The audio activity endpoints.
+//
+// CreateAudioActivityView: POST /api/AudioActivity/CreateActivity/ and
+//   .../CreateActivity/bulk/ with one record or a list. Each record's
+//   start_time and end_time must be in the watchers' sending form; the server
+//   fills in the longest window of the stretch and clears the user's pair,
+//   then validates and stores (a list all or nothing). 201.
+// AudioActivityView: GET /api/AudioActivity/Activity/?start=&end= lists the
+//   records starting within the range, ascending, in the formatted shape.
+// AudioActicityUpdateView: PUT/PATCH /api/AudioActivity/UpdateActivity/<pk>/
+//   changes one record; the longest pair is not recomputed.
+#pragma once
+
+#include "backend/rest/endpoint.h"
+#include "backend/rest/record_viewset.h"
+#include "common/json.h"
+
+namespace vk::activities {
+
+class CreateAudioActivityView : public rest::ApiView {
+ protected:
+  rest::Response post(rest::RequestContext& ctx) override;
+  // Fills the server's members of one record (longest pair, user pair).
+  virtual void complete_record(rest::RequestContext& ctx, Json& record);
+};
+
+class AudioActivityView : public rest::ApiView {
+ protected:
+  rest::Response get(rest::RequestContext& ctx) override;
+};
+
+class AudioActicityUpdateView : public rest::RecordViewSet {
+ public:
+  AudioActicityUpdateView();
+};
+
+}  // namespace vk::activities

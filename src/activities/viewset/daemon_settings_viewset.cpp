@@ -1,0 +1,68 @@
+#include "activities/viewset/daemon_settings_viewset.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "activities/modules/client_info.h"
+#include "activities/modules/settings_file.h"
+#include "activities/serializers/audio_settings_serializer.h"
+#include "backend/rest/field_input.h"
+#include "common/logging.h"
+
+namespace vk::activities {
+namespace {
+
+std::int64_t decimal_integer(const std::string& text) {
+  std::string_view s = rest::trim_unicode(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  std::int64_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+    throw std::runtime_error("invalid literal for int() with base 10: '" + text + "'");
+  }
+  return v;
+}
+
+}  // namespace
+
+std::filesystem::path DaemonSettingsViewSet::settings_path(const rest::RequestContext& ctx) const {
+  std::string file = ctx.query("file").value_or("");
+  std::transform(file.begin(), file.end(), file.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return file == "audio" ? ctx.paths().audio_settings() : ctx.paths().daemon_settings();
+}
+
+Json DaemonSettingsViewSet::read(const rest::RequestContext& ctx) const {
+  std::string error;
+  auto settings = read_settings_file(settings_path(ctx), &error);
+  if (!settings) {
+    SPDLOG_LOGGER_ERROR(log::server_logger("server.settings"), "{}", error);
+    return nullptr;
+  }
+  if (!settings->is_object() && !settings->is_null()) {
+    throw std::runtime_error("the settings file does not hold a JSON object");
+  }
+  return *settings;
+}
+
+rest::Response DaemonSettingsViewSet::get(rest::RequestContext& ctx) {
+  if (auto pid = ctx.query("process_id")) ClientInfo::instance().setPid(decimal_integer(*pid));
+  Json settings = read(ctx);
+  if (settings.is_null()) return rest::Response::json(200, AudioSettingsSerializer::empty_view());
+  return rest::Response::json(200, AudioSettingsSerializer::view(settings));
+}
+
+rest::Response DaemonSettingsViewSet::update(rest::RequestContext& ctx) {
+  Json settings = read(ctx);
+  if (settings.is_null()) throw std::runtime_error("the settings file cannot be read");
+  const Json& changes = ctx.data();
+  if (!changes.is_object()) throw std::runtime_error("the settings change must be a JSON object");
+  merge_settings(settings, changes);
+  write_settings_file(settings_path(ctx), settings);
+  return rest::Response::json(200, AudioSettingsSerializer::view(settings));
+}
+
+}  // namespace vk::activities
