@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/rest/errors.h"
+#include "backend/rest/json_writer.h"
 #include "backend/rest/url.h"
 #include "common/sqlite.h"
 
@@ -18,9 +19,16 @@ std::string media_type(const std::string& content_type) {
   return t;
 }
 
+// Form fields are texts; bytes that are not UTF-8 are refused rather than
+// stored, as they are in a JSON body.
 Json object_of(const Pairs& pairs) {
   Json j = Json::object();
-  for (const auto& [k, v] : pairs) j[k] = v;  // the last value of a repeated name wins
+  for (const auto& [k, v] : pairs) {
+    if (!is_valid_utf8(k) || !is_valid_utf8(v)) {
+      throw HttpError(400, detail("フォームのデータが UTF-8 ではありません。"), "Bad Request");
+    }
+    j[k] = v;  // the last value of a repeated name wins
+  }
   return j;
 }
 
@@ -47,11 +55,12 @@ const Json& RequestContext::data() {
   } else if (type.empty() || type == "application/json" ||
              (type.size() > 5 && type.compare(type.size() - 5, 5, "+json") == 0)) {
     if (request_.body.empty()) {
-      data_ = Json();
+      data_ = Json::object();
     } else {
       try {
         data_ = Json::parse(request_.body);
-      } catch (const Json::parse_error& e) {
+      } catch (const Json::exception& e) {
+        // Also a number beyond the range of a double (out_of_range).
         throw ParseError(e.what());
       }
     }

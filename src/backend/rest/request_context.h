@@ -39,7 +39,8 @@ class RequestContext {
 
   // The body as JSON: parsed from JSON (the default when no type is given),
   // or an object of texts from a form or multipart body. An empty body is
-  // null. Throws ParseError or UnsupportedMediaType.
+  // an empty object. Throws ParseError or UnsupportedMediaType, and a 400 HttpError for
+  // form fields that are not UTF-8.
   const Json& data();
 
   // The request's connection, foreign keys enforced.
