@@ -150,6 +150,16 @@ void append_wall(std::string& out, date::local_time<microseconds> local, char se
   }
 }
 
+// Appends "+HH:MM" (or "+HHMM" without `colon`).
+void append_offset(std::string& out, seconds offset, bool colon) {
+  auto mins = offset.count() / 60;
+  out.push_back(mins < 0 ? '-' : '+');
+  if (mins < 0) mins = -mins;
+  append_2(out, static_cast<unsigned>(mins / 60));
+  if (colon) out.push_back(':');
+  append_2(out, static_cast<unsigned>(mins % 60));
+}
+
 date::local_time<microseconds> wall_clock(Instant t, const date::time_zone* zone) {
   return date::local_time<microseconds>{(t + zone_offset(zone, t)).time_since_epoch()};
 }
@@ -209,12 +219,7 @@ std::string format_iso(Instant t, const date::time_zone* zone) {
   std::string out;
   out.reserve(32);
   append_wall(out, date::local_time<microseconds>{(t + off).time_since_epoch()}, 'T', false);
-  auto mins = off.count() / 60;
-  out.push_back(mins < 0 ? '-' : '+');
-  if (mins < 0) mins = -mins;
-  append_2(out, static_cast<unsigned>(mins / 60));
-  out.push_back(':');
-  append_2(out, static_cast<unsigned>(mins % 60));
+  append_offset(out, off, true);
   return out;
 }
 
@@ -231,11 +236,7 @@ std::string format_sending(Instant t, const date::time_zone* zone) {
   std::string out;
   out.reserve(31);
   append_wall(out, date::local_time<microseconds>{(t + off).time_since_epoch()}, ' ', true);
-  auto mins = off.count() / 60;
-  out.push_back(mins < 0 ? '-' : '+');
-  if (mins < 0) mins = -mins;
-  append_2(out, static_cast<unsigned>(mins / 60));
-  append_2(out, static_cast<unsigned>(mins % 60));
+  append_offset(out, off, false);
   return out;
 }
 

@@ -24,15 +24,15 @@ bool match_one(std::string_view pattern, std::string_view path,
   while (pi < pattern.size()) {
     if (pattern[pi] == '<') {
       size_t close = pattern.find('>', pi);
-      std::string_view spec = pattern.substr(pi + 1, close - pi - 1);
+      std::string_view token = pattern.substr(pi + 1, close - pi - 1);
       pi = close + 1;
-      if (spec.front() == '*') {
+      if (token.front() == '*') {
         if (si >= path.size()) return false;
-        params[std::string(spec.substr(1))] = std::string(path.substr(si));
+        params[std::string(token.substr(1))] = std::string(path.substr(si));
         return pi == pattern.size();
       }
-      bool id = spec.rfind("id:", 0) == 0;
-      std::string_view name = id ? spec.substr(3) : spec;
+      bool id = token.rfind("id:", 0) == 0;
+      std::string_view name = id ? token.substr(3) : token;
       size_t end = path.find('/', si);
       if (end == std::string_view::npos) end = path.size();
       std::string_view seg = path.substr(si, end - si);
