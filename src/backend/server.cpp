@@ -93,9 +93,9 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
     rest::Response answer = impl_->dispatcher.handle(to_request(req));
     res.status = answer.status;
     for (auto& [k, v] : answer.headers) res.set_header(k, v);
-    if (!answer.content_type.empty() || !answer.body.empty()) {
-      res.set_content(std::move(answer.body), answer.content_type.c_str());
-    }
+    // Moved, not copied: a year of records is a large body.
+    if (!answer.content_type.empty()) res.set_header("Content-Type", answer.content_type);
+    res.body = std::move(answer.body);
   };
   http.Get(".*", handler);
   http.Post(".*", handler);
