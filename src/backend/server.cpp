@@ -1,16 +1,15 @@
 #include "backend/server.h"
 
 #include <httplib.h>
+#include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <iostream>
-
-#include <spdlog/spdlog.h>
+#include <thread>
 
 #include "backend/dispatcher.h"
 #include "backend/rest/url.h"
