@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,37 @@ std::string japanese(int n) {
   return s;
 }
 
+// One member sent with a value, and what the record answers for it.
+struct MemberCase {
+  std::string member;
+  Json sent;
+  Json answered;  // null: refused under the member
+};
+
 class ActivityRecordsTest : public ApiTest {
  protected:
+  // Posts each case as a record of its own minute: a refused case must answer
+  // 400 under its member alone, an accepted one 201 with the member as
+  // `answered`, then `accepted` checks it further.
+  void expect_member_cases(
+      const std::vector<MemberCase>& cases,
+      const std::function<void(const MemberCase&, const Json& answered)>& accepted) {
+    int minute = 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.member + " = " + c.sent.dump().substr(0, 40));
+      char start[32];
+      std::snprintf(start, sizeof start, "2024-05-01 09:%02d:00", minute++);
+      Reply r = create(with(c.member, c.sent, start));
+      if (c.answered.is_null()) {
+        EXPECT_EQ(r.status, 400);
+        EXPECT_THAT(error_members(r), ElementsAre(c.member));
+      } else {
+        ASSERT_EQ(r.status, 201) << r.body;
+        EXPECT_EQ(r.json()[c.member], c.answered);
+        accepted(c, r.json()[c.member]);
+      }
+    }
+  }
   Reply create(const Json& body) { return post_json("/api/Activity/", body); }
   // A record body with one member replaced.
   static Json with(const std::string& member, const Json& value,
@@ -65,7 +96,7 @@ TEST_F(ActivityRecordsTest, StartTimeIsReadInItsZoneAndStoredInUtc) {
   struct Case {
     std::string sent, stored, answered;
   };
-  const std::vector<Case> cases = {
+  const std::vector<MemberCase> cases = {
       {"2024-05-01 09:00:00.5", "2024-05-01 00:00:00.500000", "2024-05-01T09:00:00.500000+09:00"},
       {"2024-05-01T00:00:00Z", "2024-05-01 00:00:00", "2024-05-01T09:00:00+09:00"},
       {"2024-05-01T09:00", "2024-05-01 00:00:00", "2024-05-01T09:00:00+09:00"},
@@ -112,12 +143,7 @@ TEST_F(ActivityRecordsTest, SameInstantWrittenInAnotherZoneIsADuplicate) {
 }
 
 TEST_F(ActivityRecordsTest, NumbersAreReadByTheirMemberRules) {
-  struct Case {
-    std::string member;
-    Json sent;
-    Json answered;  // null: refused under the member
-  };
-  const std::vector<Case> cases = {
+  const std::vector<MemberCase> cases = {
       {"duration", 12, 12},
       {"duration", 12.0, 12},
       {"duration", "12", 12},
@@ -138,31 +164,13 @@ TEST_F(ActivityRecordsTest, NumbersAreReadByTheirMemberRules) {
       {"distance_y", "far", nullptr},
       {"distance_y", nullptr, nullptr},
   };
-  int minute = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.member + " = " + c.sent.dump());
-    std::string start = "2024-05-01 09:" + std::string(minute < 10 ? "0" : "") +
-                        std::to_string(minute) + ":00";
-    ++minute;
-    Reply r = create(with(c.member, c.sent, start));
-    if (c.answered.is_null()) {
-      EXPECT_EQ(r.status, 400);
-      EXPECT_THAT(error_members(r), ElementsAre(c.member));
-    } else {
-      ASSERT_EQ(r.status, 201) << r.body;
-      EXPECT_EQ(r.json()[c.member], c.answered);
-      EXPECT_EQ(r.json()[c.member].is_number_float(), c.answered.is_number_float());
-    }
-  }
+  expect_member_cases(cases, [](const MemberCase& c, const Json& answered) {
+    EXPECT_EQ(answered.is_number_float(), c.answered.is_number_float());
+  });
 }
 
 TEST_F(ActivityRecordsTest, TextsAreTrimmedAndCountedInCharacters) {
-  struct Case {
-    std::string member;
-    Json sent;
-    Json answered;  // null: refused under the member
-  };
-  const std::vector<Case> cases = {
+  const std::vector<MemberCase> cases = {
       {"title", "  word  ", "word"},
       {"title", "\u3000\u00a0word\u2003\t\n", "word"},
       {"title", "in  between", "in  between"},
@@ -179,23 +187,10 @@ TEST_F(ActivityRecordsTest, TextsAreTrimmedAndCountedInCharacters) {
       {"title", japanese(256), japanese(256)},
       {"title", japanese(257), nullptr},
   };
-  int minute = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.member + " = " + c.sent.dump().substr(0, 40));
-    std::string start = "2024-05-01 09:" + std::string(minute < 10 ? "0" : "") +
-                        std::to_string(minute) + ":00";
-    ++minute;
-    Reply r = create(with(c.member, c.sent, start));
-    if (c.answered.is_null()) {
-      EXPECT_EQ(r.status, 400);
-      EXPECT_THAT(error_members(r), ElementsAre(c.member));
-    } else {
-      ASSERT_EQ(r.status, 201) << r.body;
-      EXPECT_EQ(r.json()[c.member], c.answered);
-      EXPECT_EQ(query_text("SELECT " + c.member + " FROM activities_activity ORDER BY id DESC"),
-                c.answered.get<std::string>());
-    }
-  }
+  expect_member_cases(cases, [this](const MemberCase& c, const Json&) {
+    EXPECT_EQ(query_text("SELECT " + c.member + " FROM activities_activity ORDER BY id DESC"),
+              c.answered.get<std::string>());
+  });
 }
 
 TEST_F(ActivityRecordsTest, EveryMissingMemberIsReported) {
