@@ -96,7 +96,7 @@ TEST_F(ActivityRecordsTest, StartTimeIsReadInItsZoneAndStoredInUtc) {
   struct Case {
     std::string sent, stored, answered;
   };
-  const std::vector<MemberCase> cases = {
+  const std::vector<Case> cases = {
       {"2024-05-01 09:00:00.5", "2024-05-01 00:00:00.500000", "2024-05-01T09:00:00.500000+09:00"},
       {"2024-05-01T00:00:00Z", "2024-05-01 00:00:00", "2024-05-01T09:00:00+09:00"},
       {"2024-05-01T09:00", "2024-05-01 00:00:00", "2024-05-01T09:00:00+09:00"},
