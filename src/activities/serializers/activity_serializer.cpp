@@ -5,8 +5,10 @@
 namespace vk::activities {
 namespace {
 
+// Writes `name` and the value, or null when it is absent.
 template <typename T>
-void opt(rest::JsonWriter& w, const std::optional<T>& v) {
+void member(rest::JsonWriter& w, const char* name, const std::optional<T>& v) {
+  w.key(name);
   if (v) {
     w.value(*v);
   } else {
@@ -16,20 +18,13 @@ void opt(rest::JsonWriter& w, const std::optional<T>& v) {
 
 // Members after start_time, shared by both shapes.
 void write_rest(rest::JsonWriter& w, const ActivityRecord& r) {
-  w.key("duration");
-  opt(w, r.duration);
-  w.key("distance_x");
-  opt(w, r.distance_x);
-  w.key("distance_y");
-  opt(w, r.distance_y);
-  w.key("strokes");
-  opt(w, r.strokes);
-  w.key("scrolls");
-  opt(w, r.scrolls);
-  w.key("app");
-  opt(w, r.app);
-  w.key("title");
-  opt(w, r.title);
+  member(w, "duration", r.duration);
+  member(w, "distance_x", r.distance_x);
+  member(w, "distance_y", r.distance_y);
+  member(w, "strokes", r.strokes);
+  member(w, "scrolls", r.scrolls);
+  member(w, "app", r.app);
+  member(w, "title", r.title);
 }
 
 }  // namespace
@@ -38,12 +33,8 @@ ActivitySerializer::ActivitySerializer() : RecordSerializer(activity_kind()) {}
 
 void ActivitySerializer::write_record(rest::JsonWriter& w, const ActivityRecord& r) {
   w.begin_object();
-  w.key("start_time");
-  if (r.start_time) {
-    w.value(format_iso(*r.start_time));
-  } else {
-    w.null();
-  }
+  member(w, "start_time",
+         r.start_time ? std::optional<std::string>(format_iso(*r.start_time)) : std::nullopt);
   write_rest(w, r);
   w.end_object();
 }
