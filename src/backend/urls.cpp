@@ -4,6 +4,8 @@
 #include "activities/viewset/activity_viewset.h"
 #include "activities/viewset/audio_activity_views.h"
 #include "activities/viewset/daemon_settings_viewset.h"
+#include "activities/viewset/merged_event_view.h"
+#include "activities/viewset/periodical_graph_view.h"
 #include "activities/viewset/system_settings_viewset.h"
 #include "activities/viewset/time_period_view.h"
 #include "activities/viewset/total_event_time_by_hour.h"
@@ -26,13 +28,17 @@ void add_api(RouteTable& t) {
   const std::string api = "/api/";
   t.add<BulkCreateActivityView>(api + "Activity/bulk/", kPost);
   t.add<TimePeriodView>(api + "Activity/time_period/", kGet);
+  t.add<MergedEventView>(api + "Activity/merged_event/", kGet);
   t.add<PaginatedEventView>(api + "Activity/paginated_event/", kGet);
   t.add<TotalEventTimeByHour>(api + "Activity/total_event_time_by_hour/", kGet);
+  t.add<TotalEventTimeForPeriodicalGraph>(api + "Activity/total_event_time_for_periodical/",
+                                          kGet);
   t.add<ActivityDbInfoView>(api + "Activity/activity_db_info/<pk>/", kGet);
   t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/", kPost);
   t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/bulk/", kPost);
   t.add<AudioActivityView>(api + "AudioActivity/Activity/", kGet);
   t.add<AudioActicityUpdateView>(api + "AudioActivity/UpdateActivity/<pk>/", {"PUT", "PATCH"});
+  t.add<CombinedActivitiesTestView>(api + "Activity/CombinedActivitiesTest/", kGet);
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{

@@ -2,37 +2,19 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 #include "activities/modules/client_info.h"
+#include "activities/modules/query_params.h"
 #include "activities/modules/settings_file.h"
 #include "activities/serializers/audio_settings_serializer.h"
 #include "backend/rest/field_input.h"
 #include "common/logging.h"
 
 namespace vk::activities {
-namespace {
-
-std::int64_t decimal_integer(const std::string& text) {
-  std::string_view s = rest::trim_unicode(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  std::int64_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
-    throw std::runtime_error("invalid literal for int() with base 10: '" + text + "'");
-  }
-  return v;
-}
-
-}  // namespace
 
 std::filesystem::path DaemonSettingsViewSet::settings_path(const rest::RequestContext& ctx) const {
-  std::string file = ctx.query("file").value_or("");
-  std::transform(file.begin(), file.end(), file.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return file == "audio" ? ctx.paths().audio_settings() : ctx.paths().daemon_settings();
+  return lower_param(ctx, "file") == "audio" ? ctx.paths().audio_settings() : ctx.paths().daemon_settings();
 }
 
 Json DaemonSettingsViewSet::read(const rest::RequestContext& ctx) const {

@@ -1,0 +1,281 @@
+#include "activities/modules/combined_activities.h"
+
+#include <string>
+
+#include "activities/records.h"
+
+namespace vk::activities {
+namespace {
+
+using std::chrono::seconds;
+
+Instant start_of(const ActivityRecord& r) { return r.start_time.value_or(Instant{}); }
+Instant end_of(const ActivityRecord& r) { return start_of(r) + seconds(r.duration.value_or(0)); }
+
+// The whole seconds from `from` to `to`, the fraction dropped.
+std::int64_t whole_seconds(Instant from, Instant to) {
+  auto d = to - from;
+  return d.count() < 0 ? -1 : std::chrono::floor<seconds>(d).count();
+}
+
+// Appends the piece of `source` from `from` to `to`, if there is one.
+void push_piece(std::vector<ActivityRecord>& out, const ActivityRecord& source, Instant from,
+                Instant to) {
+  if (auto piece = create_activity(source, from, whole_seconds(from, to))) {
+    out.push_back(std::move(*piece));
+  }
+}
+
+}  // namespace
+
+std::optional<ActivityRecord> create_activity(const ActivityRecord& source, Instant start,
+                                              std::int64_t secs) {
+  if (secs <= 0) return std::nullopt;
+  ActivityRecord r = source;
+  r.start_time = start;
+  r.duration = secs;
+  return r;
+}
+
+std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord>& fronts,
+                                                const std::vector<ActivityRecord>& backs) {
+  std::vector<ActivityRecord> out;
+  out.reserve(fronts.size() + backs.size() + fronts.size() / 2);
+  size_t fi = 0, bi = 0;
+  const size_t nf = fronts.size(), nb = backs.size();
+
+  while (bi < nb && fi < nf) {
+    const ActivityRecord& b = backs[bi];
+    Instant head = start_of(b);
+    const Instant tail = end_of(b);
+    // Set when the back is finished (passed on, hidden or cut to nothing).
+    bool back_done = false;
+    while (!back_done && fi < nf) {
+      const ActivityRecord& f = fronts[fi];
+      const Instant s = start_of(f), e = end_of(f);
+      bool moved_front = false;
+      if (s > tail) {
+        push_piece(out, b, head, tail);
+        back_done = true;
+      } else if (head < s && tail < e) {  // s <= tail here
+        push_piece(out, b, head, s);
+        back_done = true;
+      } else if (head < s) {  // e <= tail: f lies inside b
+        push_piece(out, b, head, s);
+        out.push_back(f);
+        head = e;
+        moved_front = true;
+      } else if (e > tail) {  // s <= head: f covers the rest of b
+        back_done = true;
+      } else if (head < e) {  // s <= head < e <= tail: f covers the start of the rest
+        out.push_back(f);
+        head = e;
+        moved_front = true;
+        if (whole_seconds(e, tail) < 1) back_done = true;
+      } else {  // e <= head: f lies before the rest of b
+        out.push_back(f);
+        moved_front = true;
+      }
+      if (moved_front) {
+        ++fi;
+        if (!back_done && fi == nf) {
+          push_piece(out, b, head, tail);
+          back_done = true;
+        }
+      }
+    }
+    ++bi;
+  }
+  // Fronts exhausted: the remaining backs whole; backs exhausted: the remaining fronts.
+  for (; bi < nb; ++bi) out.push_back(backs[bi]);
+  for (; fi < nf; ++fi) out.push_back(fronts[fi]);
+  return out;
+}
+
+std::vector<ActivityRecord> combine_individual_activities(
+    const std::vector<ActivityRecord>& windows, const std::vector<ActivityRecord>& audio,
+    const std::vector<std::int64_t>& policies) {
+  std::vector<ActivityRecord> out;
+  out.reserve(windows.size() + audio.size() * 2);
+  const size_t nw = windows.size();
+  size_t wi = 0;
+  // The current window record as cut so far.
+  std::optional<ActivityRecord> cut;
+  auto current = [&]() -> const ActivityRecord& { return cut ? *cut : windows[wi]; };
+  auto next_window = [&] {
+    ++wi;
+    cut.reset();
+  };
+  // The current window record becomes its piece from `from` to its end.
+  auto cut_from = [&](Instant from) {
+    auto piece = create_activity(current(), from, whole_seconds(from, end_of(current())));
+    if (piece) {
+      cut = std::move(piece);
+    } else {
+      next_window();
+    }
+  };
+
+  for (size_t ai = 0; ai < audio.size(); ++ai) {
+    const ActivityRecord& a = audio[ai];
+    const std::int64_t policy = ai < policies.size() ? policies[ai] : 2;
+    Instant head = start_of(a);
+    const Instant tail = end_of(a);
+    bool done = false;
+
+    if (policy == 0) {  // audio in front
+      while (!done && wi < nw) {
+        const ActivityRecord& w = current();
+        const Instant s = start_of(w), e = end_of(w);
+        if (s > tail) {
+          out.push_back(a);
+          done = true;
+        } else if (head < s && tail < e) {
+          cut_from(tail);
+          out.push_back(a);
+          done = true;
+        } else if (head < s) {  // e <= tail: hidden under the audio
+          next_window();
+        } else if (e > tail) {  // s <= head
+          push_piece(out, w, s, head);
+          out.push_back(a);
+          cut_from(tail);
+          done = true;
+        } else if (head < e) {
+          push_piece(out, w, s, head);
+          next_window();
+        } else {  // e <= head
+          push_piece(out, w, s, e);
+          next_window();
+        }
+      }
+      if (!done) push_piece(out, a, start_of(a), tail);
+    } else if (policy == 1) {  // windows in front
+      while (!done && wi < nw) {
+        const ActivityRecord& w = current();
+        const Instant s = start_of(w), e = end_of(w);
+        if (s > tail) {
+          push_piece(out, a, head, tail);
+          done = true;
+        } else if (head < s && tail < e) {
+          push_piece(out, a, head, s);
+          done = true;
+        } else if (head < s) {  // e <= tail
+          push_piece(out, a, head, s);
+          out.push_back(w);
+          head = e;
+          next_window();
+        } else if (e > tail) {  // s <= head: the rest of the audio is hidden
+          done = true;
+        } else if (head < e) {
+          out.push_back(w);
+          head = e;
+          next_window();
+        } else {  // e <= head
+          out.push_back(w);
+          next_window();
+        }
+      }
+      if (!done) push_piece(out, a, head, tail);
+    }
+    // Any other stored policy: the audio record is hidden.
+  }
+  for (; wi < nw; next_window()) out.push_back(current());
+  return out;
+}
+
+namespace {
+
+// " WHERE start_time >= ?1 AND start_time <= ?2" for the bounds present.
+std::string range_clause(const std::optional<Instant>& start, const std::optional<Instant>& end,
+                         const char* more) {
+  std::string sql = " WHERE 1";
+  if (start) sql += " AND \"start_time\" >= ?1";
+  if (end) sql += " AND \"start_time\" <= ?2";
+  sql += more;
+  sql += " ORDER BY \"start_time\"";
+  return sql;
+}
+
+void bind_range(db::Statement& st, const std::optional<Instant>& start,
+                const std::optional<Instant>& end) {
+  if (start) st.bind(1, format_stored(*start));
+  if (end) st.bind(2, format_stored(*end));
+}
+
+std::optional<Instant> stored_time(const db::Statement& st, int col) {
+  return parse_stored(st.get_text_view(col));
+}
+
+}  // namespace
+
+std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
+                                                std::optional<Instant> end,
+                                                RecordMembers members) {
+  auto st = db.prepare(
+      std::string("SELECT \"start_time\", \"duration\", \"distance_x\", \"distance_y\", "
+                  "\"strokes\", \"scrolls\", \"app\", \"title\" FROM \"") +
+      kActivityTable + "\"" + range_clause(start, end, " AND \"title\" <> 'blank'"));
+  bind_range(st, start, end);
+  std::vector<ActivityRecord> out;
+  while (st.step()) {
+    ActivityRecord& r = out.emplace_back();
+    r.start_time = stored_time(st, 0);
+    r.duration = st.get_int(1);
+    r.distance_x = st.get_double(2);
+    r.distance_y = st.get_double(3);
+    r.strokes = st.get_int(4);
+    r.scrolls = st.get_int(5);
+    if (members.app) r.app.emplace(st.get_text_view(6));
+    if (members.title) r.title.emplace(st.get_text_view(7));
+  }
+  return out;
+}
+
+AudioRecords read_audio_records(db::Connection& db, std::optional<Instant> start,
+                                std::optional<Instant> end, RecordMembers members) {
+  auto st = db.prepare(
+      std::string("SELECT \"start_time\", \"duration\", \"selected\", \"show_policy\", "
+                  "\"start_app\", \"start_title\", \"longest_app\", \"longest_title\", "
+                  "\"another_app\", \"another_title\" FROM \"") +
+      kAudioActivityTable + "\"" + range_clause(start, end, ""));
+  bind_range(st, start, end);
+  AudioRecords out;
+  while (st.step()) {
+    ActivityRecord& r = out.records.emplace_back();
+    r.start_time = stored_time(st, 0);
+    r.duration = st.get_int(1);
+    if (members.app) r.app.emplace("audio_stream");
+    if (members.title) {
+      // The label pair chosen by `selected`; absent values read as "".
+      const std::int64_t selected = st.get_int(2);
+      std::string title;
+      if (selected >= 0 && selected <= 2) {
+        const int col = 4 + static_cast<int>(selected) * 2;
+        title.append(st.get_text_view(col));
+        title.push_back(':');
+        title.append(st.get_text_view(col + 1));
+      } else {
+        title = ":";
+      }
+      r.title = std::move(title);
+    }
+    out.policies.push_back(st.get_int(3));
+  }
+  return out;
+}
+
+std::vector<ActivityRecord> get_combined_activities(db::Connection& db,
+                                                    std::optional<Instant> start,
+                                                    std::optional<Instant> end,
+                                                    std::int64_t policy,
+                                                    RecordMembers members) {
+  auto windows = read_window_records(db, start, end, members);
+  if (policy == 0) return windows;
+  auto audio = read_audio_records(db, start, end, members);
+  if (policy == 1) return combined_activities(audio.records, windows);
+  if (policy == 2) return combined_activities(windows, audio.records);
+  return combine_individual_activities(windows, audio.records, audio.policies);
+}
+
+}  // namespace vk::activities

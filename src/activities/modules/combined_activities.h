@@ -1,0 +1,72 @@
+// Window activity and audio activity combined into one time-ordered sequence.
+//
+// Audio policy of a request (`show_policy` of the endpoints):
+//   0  window records only; audio rows are not read
+//   1  audio in front of the windows
+//   2  windows in front of the audio
+//   any other value: each audio record by its own stored policy
+// Stored policy of an audio record: 0 audio in front, 1 windows in front,
+// 2 audio hidden; any other stored value (only a copied-in database can hold
+// one) counts as hidden.
+//
+// The laying procedures are single merges over two lists in ascending start
+// order: every step advances one of the two positions, so the work is linear.
+// Pieces are cut by whole seconds; a span under one second gives no piece.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "activities/activity_record.h"
+#include "common/datetime.h"
+#include "common/sqlite.h"
+
+namespace vk::activities {
+
+// An audio record in the activity form ("audio_stream", the chosen label as
+// "app:title") and its stored policy.
+struct AudioRecords {
+  std::vector<ActivityRecord> records;
+  std::vector<std::int64_t> policies;  // one per record
+};
+
+// Which text members a read fills in; an analysis that never looks at one
+// may leave it absent and save the copies.
+struct RecordMembers {
+  bool app = true;
+  bool title = true;
+};
+
+// A copy of `source` starting at `start` lasting `seconds`; none when seconds
+// is 0 or less.
+std::optional<ActivityRecord> create_activity(const ActivityRecord& source, Instant start,
+                                              std::int64_t seconds);
+
+// Fronts are passed on whole; backs only where no front covers them, cut into
+// pieces around the fronts.
+std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord>& fronts,
+                                                const std::vector<ActivityRecord>& backs);
+
+// Each audio record laid by its own stored policy.
+std::vector<ActivityRecord> combine_individual_activities(
+    const std::vector<ActivityRecord>& windows, const std::vector<ActivityRecord>& audio,
+    const std::vector<std::int64_t>& policies);
+
+// The stored window records with start in [start, end] (an absent bound
+// leaves that side open), blank periods left out, ascending start.
+std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
+                                                std::optional<Instant> end,
+                                                RecordMembers members = {});
+// The stored audio records of the same range, ascending start.
+AudioRecords read_audio_records(db::Connection& db, std::optional<Instant> start,
+                                std::optional<Instant> end, RecordMembers members = {});
+
+// The combined sequence of a range under an audio policy.
+std::vector<ActivityRecord> get_combined_activities(db::Connection& db,
+                                                    std::optional<Instant> start,
+                                                    std::optional<Instant> end,
+                                                    std::int64_t policy,
+                                                    RecordMembers members = {});
+
+}  // namespace vk::activities

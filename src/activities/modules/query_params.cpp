@@ -1,0 +1,51 @@
+#include "activities/modules/query_params.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+#include "backend/rest/field_input.h"
+
+namespace vk::activities {
+
+std::int64_t decimal_integer(std::string_view text) {
+  std::string_view s = rest::trim_unicode(text);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  std::int64_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.front())) || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+    throw std::runtime_error("invalid literal for int() with base 10: '" + std::string(text) + "'");
+  }
+  return negative ? -v : v;
+}
+
+std::int64_t integer_param(const rest::RequestContext& ctx, const char* name,
+                           std::int64_t fallback) {
+  auto text = ctx.query(name);
+  return text ? decimal_integer(*text) : fallback;
+}
+
+std::string lower_param(const rest::RequestContext& ctx, const char* name) {
+  std::string s = ctx.query(name).value_or("");
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::optional<Instant> optional_datetime_param(const rest::RequestContext& ctx, const char* name) {
+  auto text = ctx.query(name);
+  if (!text || text->empty()) return std::nullopt;
+  auto t = parse_query_datetime(*text);
+  if (!t) {
+    throw std::runtime_error("time data '" + *text + "' does not match format " +
+                             "'%Y-%m-%d %H:%M:%S.%f' (parameter '" + name + "')");
+  }
+  return t;
+}
+
+}  // namespace vk::activities

@@ -1,0 +1,66 @@
+// The combined activity of a range, optionally merged, sorted and paged.
+//
+// MergedEventView: GET /api/Activity/merged_event/. Query parameters: `start`,
+//   `end` (query form; absent or empty leaves that side open), `show_policy`
+//   (audio policy, 0 by default), `merged_item` ("app" or "title"),
+//   `sorted_by` ("duration" or "time"), `pagination` ("true"), `page`,
+//   `page_size`; names and values in any letter case. Answers the records in
+//   the formatted record form, paged when asked.
+//   Its steps run in this order from `list`: evaluate_params,
+//   get_combined_queryset, merging, sorting, paging, writing with
+//   write_record. Variants replace single steps.
+//
+// CombinedActivitiesTestView: GET /api/Activity/CombinedActivitiesTest/, the
+//   bare combined sequence for `start` and `end` (required, read at +09:00)
+//   and `audio_policy`, in the activity record form.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "activities/activity_record.h"
+#include "activities/modules/combined_activities.h"
+#include "backend/rest/endpoint.h"
+#include "backend/rest/json_writer.h"
+
+namespace vk::activities {
+
+class MergedEventView : public rest::ApiView {
+ protected:
+  rest::Response get(rest::RequestContext& ctx) override { return list(ctx); }
+
+  // Reads `merged_item`, `sorted_by` and `pagination` into the flags.
+  virtual void evaluate_params(const rest::RequestContext& ctx);
+  // Reads `start`, `end` (into start_datetime, end_datetime) and
+  // `show_policy`, and answers the combined records of the range.
+  virtual std::vector<ActivityRecord> get_combined_queryset(rest::RequestContext& ctx);
+  virtual rest::Response list(rest::RequestContext& ctx);
+  // Writes one record in the endpoint's shape.
+  virtual void write_record(rest::JsonWriter& w, const ActivityRecord& r) const;
+  // The text members the later steps look at; the combination reads no others.
+  virtual RecordMembers members_needed() const;
+
+  // Merges and sorts as the flags say.
+  void merge_and_sort(std::vector<ActivityRecord>& records) const;
+  // The records (one page of them when paging is asked) written with
+  // write_record.
+  rest::Response answer(const rest::RequestContext& ctx,
+                        const std::vector<ActivityRecord>& records) const;
+
+  bool need_merge = false;
+  bool app_merge = false;
+  bool title_merge = false;
+  bool need_sort = false;
+  bool duration_sort = false;
+  bool time_sort = false;
+  bool need_pagination = false;
+  std::optional<Instant> start_datetime;
+  std::optional<Instant> end_datetime;
+};
+
+class CombinedActivitiesTestView : public rest::ApiView {
+ protected:
+  rest::Response get(rest::RequestContext& ctx) override;
+};
+
+}  // namespace vk::activities
