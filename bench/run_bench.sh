@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the server's range endpoints against the floor of `sqlite3 -json`
+# Times the server's range endpoints against the floor of `sqlite3`
 # selecting the same rows from the same file.
 #
 #   bench/run_bench.sh [--reps N] [--regen]
@@ -241,6 +241,55 @@ for label, lo, hi in RANGES:
     rows_out.append((label, n, med))
 hwm_year = vm_hwm_kb()
 
+# ---- combined activity: window and audio rows read together ------------------
+def audio_sql(lo, hi):
+    return ("SELECT start_time, duration, selected, show_policy, start_app, start_title, "
+            "longest_app, longest_title, another_app, another_title FROM activities_audioactivity "
+            f"WHERE start_time BETWEEN '{stored_utc(lo)}' AND '{stored_utc(hi)}' ORDER BY start_time")
+
+def sqlite_floor(sql, json_mode):
+    args = ["sqlite3"] + (["-json"] if json_mode else []) + [db, sql]
+    t0 = time.perf_counter()
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - t0
+
+month_lo, month_hi = RANGES[1][1], RANGES[1][2]
+year_lo, year_hi = RANGES[2][1], RANGES[2][2]
+COMBINED = [
+    # (label, endpoint and parameters, range, floor in JSON, goal)
+    ("merged_event month policy 3", "merged_event/?show_policy=3", month_lo, month_hi, True, 1.5),
+    ("merged_event year by app", "merged_event/?show_policy=3&merged_item=app", year_lo, year_hi,
+     False, 1.2),
+    ("periodical year", "total_event_time_for_periodical/?kind_of_period=year&show_policy=3",
+     year_lo, year_hi, False, 1.2),
+]
+combined_out = []
+for label, path, lo, hi, json_mode, goal in COMBINED:
+    url = f"{base}/{path}&start={quote(lo, safe='')}&end={quote(hi, safe='')}"
+    sql = sql_for(lo, hi) + "; " + audio_sql(lo, hi)
+    code, _ = curl_once(url, body)
+    if code != 200:
+        with open(body, "rb") as f:
+            fail(f"{label}: answered {code}: {f.read(300).decode('utf-8', 'replace')}")
+        ok = False
+        continue
+    with open(body, "rb") as f:
+        answer = json.load(f)
+    if not isinstance(answer, list) or not answer:
+        fail(f"{label}: expected a non-empty array")
+        ok = False
+    n = len(answer)
+    del answer
+    t_floor, t_http = [], []
+    for _ in range(reps):
+        t_floor.append(sqlite_floor(sql, json_mode))
+        code, secs = curl_once(url)
+        if code != 200:
+            fail(f"{label}: answered {code} on a timed request")
+            ok = False
+        t_http.append(secs)
+    combined_out.append((label, n, statistics.median(t_floor), statistics.median(t_http), json_mode, goal))
+
 def cell(v, fmt):
     return "n/a" if v is None else format(v, fmt)
 
@@ -265,6 +314,15 @@ if month["tp"] is not None:
           f"{'met' if r <= 1.5 else 'NOT met'}")
 else:
     print("goal: month time_period <= 1.5x sqlite3 -json: not measured")
+print()
+print("combined window and audio activity (floor: the same window and audio rows read by sqlite3)")
+head = f"{'request':<30} {'records':>8} {'floor':>14} {'floor s':>8} {'server s':>9} {'ratio':>6} {'goal':>5}"
+print(head)
+print("-" * len(head))
+for label, n, fl, ht, json_mode, goal in combined_out:
+    r = ht / fl
+    print(f"{label:<30} {n:>8} {'sqlite3 -json' if json_mode else 'select >null':>14} {fl:>8.4f} "
+          f"{ht:>9.4f} {r:>6.2f} {goal:>4}x {'met' if r <= goal else 'NOT met'}")
 sys.exit(0 if ok else 1)
 PY
 rc=$?
