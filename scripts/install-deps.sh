@@ -10,9 +10,12 @@ BUILD_PACKAGES=(
   libhowardhinnant-date-dev libpcre2-dev libutf8proc-dev mecab libmecab-dev mecab-ipadic-utf8
   liblbfgs-dev libeigen3-dev libspdlog-dev libfmt-dev qt6-base-dev libx11-dev libxcb-ewmh-dev
   libxtst-dev libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nodejs
 )
+# Debian's npm conflicts with a nodejs that bundles its own npm: ask for it only when npm is missing.
+command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
-TEST_PACKAGES=(curl python3 procps xvfb xauth)
+TEST_PACKAGES=(curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn)
 
 want=("${BUILD_PACKAGES[@]}")
 if [[ "${1:-}" == "--test" ]]; then

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <thread>
 
+#include "activities/modules/ai/manager_predictor_provider.h"
+#include "activities/modules/predictor_provider.h"
 #include "backend/dispatcher.h"
 #include "backend/rest/url.h"
 #include "backend/urls.h"
@@ -61,8 +63,18 @@ void log_request(const httplib::Request& req, const httplib::Response& res) {
 }  // namespace
 
 struct Server::Impl {
-  explicit Impl(AppPaths p) : paths(p), dispatcher(build_routes(), std::move(p)) {}
+  explicit Impl(AppPaths p)
+      : paths(p), predictors(p.predictors_dir()), dispatcher(build_routes(), std::move(p)) {
+    activities::install_predictor_provider(&predictors);
+  }
+  ~Impl() {
+    if (activities::predictor_provider() == &predictors) {
+      activities::install_predictor_provider(nullptr);
+    }
+  }
   AppPaths paths;
+  // Lets classifier perspectives reach the predictors of this data directory.
+  ai::ManagerPredictorProvider predictors;
   Dispatcher dispatcher;
   httplib::Server http;
   int port = 0;

@@ -1,14 +1,23 @@
 #include "backend/urls.h"
 
+#include "activities/modules/ai/keyword_candidate_view.h"
+#include "activities/modules/ai/predictor_views.h"
 #include "activities/viewset/activity_db_info_view.h"
 #include "activities/viewset/activity_viewset.h"
 #include "activities/viewset/audio_activity_views.h"
+#include "activities/viewset/categorized_views.h"
 #include "activities/viewset/daemon_settings_viewset.h"
 #include "activities/viewset/merged_event_view.h"
+#include "activities/viewset/periodical_categories_view.h"
 #include "activities/viewset/periodical_graph_view.h"
+#include "activities/viewset/perspective_views.h"
 #include "activities/viewset/system_settings_viewset.h"
 #include "activities/viewset/time_period_view.h"
 #include "activities/viewset/total_event_time_by_hour.h"
+#include "activities/viewset/user_def_bulk_views.h"
+#include "activities/viewset/user_def_editors.h"
+#include "activities/viewset/user_def_viewsets.h"
+#include "activities/viewset/working_time_chart_view.h"
 #include "backend/api_root.h"
 #include "backend/pages.h"
 
@@ -33,12 +42,30 @@ void add_api(RouteTable& t) {
   t.add<TotalEventTimeByHour>(api + "Activity/total_event_time_by_hour/", kGet);
   t.add<TotalEventTimeForPeriodicalGraph>(api + "Activity/total_event_time_for_periodical/",
                                           kGet);
+  t.add<NestedPerspectiveView>(api + "user_def/_Perspective/<pk>/", kGet);
+  t.add<CategoryListView>(api + "user_def/_Category/", kGet);
+  t.add<CategorizedEventView>(api + "Activity/categorized_event/", kGet);
+  t.add<SortOutByCategoriesView>(api + "Activity/sort_out_by_categories/", kGet);
+  t.add<SortOutByMutiCategoriesView>(api + "Activity/sort_out_by_multi_categories/", kGet);
+  t.add<PeriodicalCategoriesView>(api + "Activity/periodical_categories/", kGet);
+  t.add<WorkingTimeChartView>(api + "Activity/working_time_chart/", kGet);
+  t.add<BulkCreateCategorizedActivityView>(api + "user_def/bulk_c_activity/", kPost);
+  t.add<BulkCreateCategorizedKeyWordView>(api + "user_def/bulk_c_keywords/", kPost);
+  t.add<DeleteCategorizedActivityView>(api + "user_def/delete_c_activity/", kPost);
+  t.add<DeleteCategorizedKeyWordView>(api + "user_def/delete_c_keywords/", kPost);
+  t.add<ai::KeywordCandidateView>(api + "user_def/candidate_words/", kGet);
+  t.add<PerspectiveEditorView>(api + "user_def/perspective_editor/", kPost);
+  t.add<CategoryEditorView>(api + "user_def/category_editor/", kPost);
   t.add<ActivityDbInfoView>(api + "Activity/activity_db_info/<pk>/", kGet);
   t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/", kPost);
   t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/bulk/", kPost);
   t.add<AudioActivityView>(api + "AudioActivity/Activity/", kGet);
   t.add<AudioActicityUpdateView>(api + "AudioActivity/UpdateActivity/<pk>/", {"PUT", "PATCH"});
   t.add<CombinedActivitiesTestView>(api + "Activity/CombinedActivitiesTest/", kGet);
+  t.add<ai::ActivityPredictorsView>(api + "AI/activity_predictors/", kGet);
+  t.add<ai::CreateActivityPredictorView>(api + "AI/create_activity_predictor/", kPost);
+  t.add<ai::DestroyActivityPredictorView>(api + "AI/destroy_activity_predictor/<pk>/", {"DELETE"});
+  t.add<ai::ActivatePredictorView>(api + "AI/activate_predictor/<pk>/", {"PUT", "PATCH"});
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{
@@ -52,6 +79,10 @@ void add_api(RouteTable& t) {
   rest::add_record_routes<ActivityViewSet>(t, api + "Activity/");
   t.add<DaemonSettingsViewSet>(api + "Activity/DaemonSettings/<id:pk>/", {"GET", "PUT", "PATCH"});
   rest::add_record_routes<SystemSettingsViewSet>(t, api + "SystemSettings/");
+  rest::add_record_routes<PerspectiveViewSet>(t, api + "user_def/Perspective/");
+  rest::add_record_routes<CategoryViewSet>(t, api + "user_def/Category/");
+  rest::add_record_routes<CategorizedActivityViewSet>(t, api + "user_def/CategorizedActivity/");
+  rest::add_record_routes<CategorizedKeyWordViewSet>(t, api + "user_def/CategorizedKeyword/");
 }
 
 void add_system(RouteTable& t) {

@@ -144,13 +144,22 @@ std::vector<Slot> CreateIndexMixin::createArray() const {
 }
 
 std::vector<Slot> CreateIndexMixin::createIndexData(const std::vector<ActivityRecord>& records) const {
+  std::vector<const ActivityRecord*> all;
+  all.reserve(records.size());
+  for (const auto& r : records) all.push_back(&r);
+  return createIndexData(all);
+}
+
+std::vector<Slot> CreateIndexMixin::createIndexData(
+    const std::vector<const ActivityRecord*>& records) const {
   std::vector<Slot> slots = createArray();
   const Period p = period_from(kind_of_period);
   if (slots.empty()) return slots;
   const double step = carry_step(p);
   LocalClock clock;
 
-  for (const ActivityRecord& r : records) {
+  for (const ActivityRecord* record : records) {
+    const ActivityRecord& r = *record;
     if (!r.start_time) continue;
     const LocalTime start = clock.to_local(*r.start_time);
     const Placement at = place(p, start);

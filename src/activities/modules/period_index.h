@@ -37,6 +37,7 @@ class CreateIndexMixin {
   // of its start whatever its date; one whose slot is not among the period's
   // slots is left out. Input-count kinds add only records that carry counts
   // and never spread over slots.
+  std::vector<Slot> createIndexData(const std::vector<const ActivityRecord*>& records) const;
   std::vector<Slot> createIndexData(const std::vector<ActivityRecord>& records) const;
 
  protected:

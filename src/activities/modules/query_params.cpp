@@ -30,6 +30,19 @@ std::int64_t integer_param(const rest::RequestContext& ctx, const char* name,
   return text ? decimal_integer(*text) : fallback;
 }
 
+std::int64_t required_integer_param(const rest::RequestContext& ctx, const char* name) {
+  auto text = ctx.query(name);
+  if (!text) throw std::runtime_error(std::string("query parameter '") + name + "' is missing");
+  return decimal_integer(*text);
+}
+
+std::optional<std::int64_t> optional_integer_param(const rest::RequestContext& ctx,
+                                                   const char* name) {
+  auto text = ctx.query(name);
+  if (!text || text->empty()) return std::nullopt;
+  return decimal_integer(*text);
+}
+
 std::string lower_param(const rest::RequestContext& ctx, const char* name) {
   std::string s = ctx.query(name).value_or("");
   std::transform(s.begin(), s.end(), s.begin(),

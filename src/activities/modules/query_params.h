@@ -19,6 +19,12 @@ std::int64_t decimal_integer(std::string_view text);
 std::int64_t integer_param(const rest::RequestContext& ctx, const char* name,
                            std::int64_t fallback);
 
+// The parameter `name` as a decimal integer; throws when it is absent.
+std::int64_t required_integer_param(const rest::RequestContext& ctx, const char* name);
+// The parameter `name` as a decimal integer; absent when it is absent or empty.
+std::optional<std::int64_t> optional_integer_param(const rest::RequestContext& ctx,
+                                                   const char* name);
+
 // The parameter `name` in ASCII lower case, empty when it is absent.
 std::string lower_param(const rest::RequestContext& ctx, const char* name);
 

@@ -31,11 +31,15 @@ void write_rest(rest::JsonWriter& w, const ActivityRecord& r) {
 
 ActivitySerializer::ActivitySerializer() : RecordSerializer(activity_kind()) {}
 
-void ActivitySerializer::write_record(rest::JsonWriter& w, const ActivityRecord& r) {
-  w.begin_object();
+void ActivitySerializer::write_members(rest::JsonWriter& w, const ActivityRecord& r) {
   member(w, "start_time",
          r.start_time ? std::optional<std::string>(format_iso(*r.start_time)) : std::nullopt);
   write_rest(w, r);
+}
+
+void ActivitySerializer::write_record(rest::JsonWriter& w, const ActivityRecord& r) {
+  w.begin_object();
+  write_members(w, r);
   w.end_object();
 }
 

@@ -19,6 +19,8 @@ class ActivitySerializer : public rest::RecordSerializer {
   ActivitySerializer();
   // An in-memory record in the record form (absent members null).
   static void write_record(rest::JsonWriter& w, const ActivityRecord& r);
+  // The record's members only, for shapes that add members after them.
+  static void write_members(rest::JsonWriter& w, const ActivityRecord& r);
 };
 
 class FormattedActivitySerializer {

@@ -41,22 +41,29 @@ void MergedEventView::write_record(rest::JsonWriter& w, const ActivityRecord& r)
   FormattedActivitySerializer::write(w, r);
 }
 
-rest::Response MergedEventView::answer(const rest::RequestContext& ctx,
-                                       const std::vector<ActivityRecord>& records) const {
-  size_t first = 0, last = records.size();
+rest::Response MergedEventView::answer_items(
+    const rest::RequestContext& ctx, size_t count,
+    const std::function<void(rest::JsonWriter&, size_t)>& write_item) const {
+  size_t first = 0, last = count;
   std::optional<rest::PageWindow> page;
   if (need_pagination) {
-    page = rest::StandardResultsSetPagination::paginate(ctx, static_cast<std::int64_t>(records.size()));
-    first = std::min(records.size(), static_cast<size_t>(page->offset));
-    last = std::min(records.size(), first + static_cast<size_t>(page->limit));
+    page = rest::StandardResultsSetPagination::paginate(ctx, static_cast<std::int64_t>(count));
+    first = std::min(count, static_cast<size_t>(page->offset));
+    last = std::min(count, first + static_cast<size_t>(page->limit));
   }
   rest::JsonWriter w;
   w.reserve((last - first) * 160 + 16);
   w.begin_array();
-  for (size_t i = first; i < last; ++i) write_record(w, records[i]);
+  for (size_t i = first; i < last; ++i) write_item(w, i);
   w.end_array();
   if (page) return rest::StandardResultsSetPagination::respond(ctx, *page, w.str());
   return rest::Response::json_text(200, w.take());
+}
+
+rest::Response MergedEventView::answer(const rest::RequestContext& ctx,
+                                       const std::vector<ActivityRecord>& records) const {
+  return answer_items(ctx, records.size(),
+                      [&](rest::JsonWriter& w, size_t i) { write_record(w, records[i]); });
 }
 
 rest::Response MergedEventView::list(rest::RequestContext& ctx) {

@@ -15,6 +15,7 @@
 //   and `audio_policy`, in the activity record form.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,11 @@ class MergedEventView : public rest::ApiView {
   // write_record.
   rest::Response answer(const rest::RequestContext& ctx,
                         const std::vector<ActivityRecord>& records) const;
+  // `count` items (one page of them when paging is asked), item i written
+  // by `write_item`.
+  rest::Response answer_items(
+      const rest::RequestContext& ctx, size_t count,
+      const std::function<void(rest::JsonWriter&, size_t)>& write_item) const;
 
   bool need_merge = false;
   bool app_merge = false;

@@ -1,0 +1,73 @@
+#include "activities/viewset/categorized_views.h"
+
+#include <stdexcept>
+
+#include "activities/modules/query_params.h"
+#include "activities/serializers/category_serializers.h"
+
+namespace vk::activities {
+
+rest::Response CategorizedEventView::list(rest::RequestContext& ctx) {
+  model_ = ModelCreator::create(ctx.db(), required_integer_param(ctx, "p_id"));
+  return MergedEventView::list(ctx);
+}
+
+void CategorizedEventView::write_record(rest::JsonWriter& w, const ActivityRecord& r) const {
+  CategorizedRecordSerializer::write(w, r, model_->get_colors(r));
+}
+
+void SortOutByCategoriesView::evaluate_params(const rest::RequestContext& ctx) {
+  p_id = required_integer_param(ctx, "p_id");
+  c_id = optional_integer_param(ctx, "c_id");
+  summarize = lower_param(ctx, "summarize") == "true";
+  need_pagination = lower_param(ctx, "pagination") == "true";
+}
+
+CategorizeModel& SortOutByCategoriesView::keep_model(rest::RequestContext& ctx,
+                                                     std::int64_t perspective_id) {
+  models_.push_back(ModelCreator::create(ctx.db(), perspective_id));
+  return *models_.back();
+}
+
+std::vector<CategoryGroup> SortOutByCategoriesView::sorted_groups(
+    rest::RequestContext& ctx, const std::vector<ActivityRecord>& records) {
+  CategorizeModel& model = keep_model(ctx, p_id);
+  return sortOut(pointers_to(records), model, c_id);
+}
+
+rest::Response SortOutByCategoriesView::list(rest::RequestContext& ctx) {
+  evaluate_params(ctx);
+  const auto records = get_combined_queryset(ctx);
+  auto groups = sorted_groups(ctx, records);
+  if (summarize) {
+    for (auto& g : groups) g.summary = createSummary(g.activities);
+  }
+  return answer_items(ctx, groups.size(),
+                      [&](rest::JsonWriter& w, size_t i) { CASerializer::write(w, groups[i]); });
+}
+
+void SortOutByMutiCategoriesView::evaluate_params(const rest::RequestContext& ctx) {
+  SortOutByCategoriesView::evaluate_params(ctx);
+  sub_p_id = optional_integer_param(ctx, "sub_p_id");
+}
+
+void SortOutByMutiCategoriesView::multiSortOut(rest::RequestContext& ctx, CategoryGroup& group) {
+  if (!sub_p_id) throw std::runtime_error("query parameter 'sub_p_id' is missing");
+  CategorizeModel& model = keep_model(ctx, *sub_p_id);
+  group.categories = sortOut(group.activities, model);
+  group.activities.clear();
+  if (summarize) {
+    for (auto& g : group.categories) g.summary = createSummary(g.activities);
+  }
+}
+
+rest::Response SortOutByMutiCategoriesView::list(rest::RequestContext& ctx) {
+  evaluate_params(ctx);
+  const auto records = get_combined_queryset(ctx);
+  auto groups = sorted_groups(ctx, records);
+  for (auto& g : groups) multiSortOut(ctx, g);
+  return answer_items(ctx, groups.size(),
+                      [&](rest::JsonWriter& w, size_t i) { MCASerializer::write(w, groups[i]); });
+}
+
+}  // namespace vk::activities
