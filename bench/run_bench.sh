@@ -314,6 +314,84 @@ if month["tp"] is not None:
           f"{'met' if r <= 1.5 else 'NOT met'}")
 else:
     print("goal: month time_period <= 1.5x sqlite3 -json: not measured")
+
+# ---- categorisation: a perspective of 30 categories --------------------------
+import random, sqlite3
+def add_perspective():
+    """30 categories, 300 keywords (some negative, many Japanese) and 1,000 pairs
+    (every pair of the history plus ones that never occur)."""
+    rng = random.Random(42)
+    con = sqlite3.connect(db)
+    cur = con.cursor()
+    cur.execute("INSERT INTO activities_perspective (name, color, use_def_color, categorize_model, "
+                "\"index\") VALUES ('bench', '#123456', 1, NULL, 9)")
+    pid = cur.lastrowid
+    cats = []
+    for i in range(30):
+        cur.execute("INSERT INTO activities_category (name, color, perspective_id, \"index\") "
+                    "VALUES (?, ?, ?, ?)", (f"分類{i:02d}", f"#{i * 8:02x}8040", pid, i))
+        cats.append(cur.lastrowid)
+    pairs = [tuple(r) for r in cur.execute(
+        "SELECT DISTINCT app, title FROM activities_activity WHERE title <> 'blank'")]
+    rng.shuffle(pairs)
+    pairs = pairs[: len(pairs) // 2]  # half the history is registered, the rest goes to keywords
+    while len(pairs) < 1000:
+        pairs.append((f"tool{len(pairs)}.exe", f"未使用の画面 {len(pairs)}"))
+    cur.executemany("INSERT INTO activities_categorizedactivity (app, title, category_id) "
+                    "VALUES (?, ?, ?)", [(a, t, cats[i % 30]) for i, (a, t) in enumerate(pairs)])
+    words = ["議事録", "定例", "報告", "Excel", "Word", "Chrome", "Code", "勤怠", "予算", "検索",
+             "ポータル", "メッセージ", "マニュアル", "集計", "Jira", "VK-", "ダウンロード", "付箋",
+             "設計", "レビュー", "会議", "資料", "見積", "請求", "経費", "研修", "採用", "顧客",
+             "営業", "開発"]
+    kw = []
+    for i in range(300):
+        w = words[i % len(words)] + ("" if i < 30 else f"{i}")
+        kw.append((w, 0 if i % 7 == 3 else 1, cats[i % 30]))
+    cur.executemany("INSERT INTO activities_categorizedkeyword (word, positive, category_id) "
+                    "VALUES (?, ?, ?)", kw)
+    con.commit()
+    con.close()
+    return pid
+
+pid = add_perspective()
+CATEGORISED = [
+    ("month", month_lo, month_hi, "month"),
+    ("year", year_lo, year_hi, "year"),
+]
+cat_out = []
+for label, lo, hi, period in CATEGORISED:
+    rng_q = f"start={quote(lo, safe='')}&end={quote(hi, safe='')}&show_policy=3"
+    baseline = f"{base}/merged_event/?{rng_q}"
+    requests = [
+        ("sort_out_by_categories", f"{base}/sort_out_by_categories/?{rng_q}&p_id={pid}"),
+        ("sort_out_by_categories summarize",
+         f"{base}/sort_out_by_categories/?{rng_q}&p_id={pid}&summarize=true"),
+        ("periodical_categories",
+         f"{base}/periodical_categories/?{rng_q}&p_id={pid}&kind_of_period={period}"),
+    ]
+    for name, url in [("merged_event", baseline)] + requests:
+        code, _ = curl_once(url, body)
+        if code != 200:
+            with open(body, "rb") as f:
+                fail(f"{label} {name}: answered {code}: {f.read(300).decode('utf-8', 'replace')}")
+            ok = False
+    t = {name: [] for name, _ in [("merged_event", baseline)] + requests}
+    for _ in range(reps):
+        t["merged_event"].append(curl_once(baseline)[1])
+        for name, url in requests:
+            t[name].append(curl_once(url)[1])
+    m = {k: statistics.median(v) for k, v in t.items()}
+    for name, _ in requests:
+        cat_out.append((f"{name} {label}", m["merged_event"], m[name]))
+
+print()
+print("categorisation (perspective of 30 categories, 300 keywords, 1,000 pairs; show_policy 3)")
+head = f"{'request':<40} {'merged_event s':>15} {'categorised s':>14} {'ratio':>6}"
+print(head)
+print("-" * len(head))
+for name, me, cs in cat_out:
+    r = cs / me
+    print(f"{name:<40} {me:>15.4f} {cs:>14.4f} {r:>6.2f} {'met' if r <= 2.0 else 'NOT met'} (goal 2.0)")
 print()
 print("combined window and audio activity (floor: the same window and audio rows read by sqlite3)")
 head = f"{'request':<30} {'records':>8} {'floor':>14} {'floor s':>8} {'server s':>9} {'ratio':>6} {'goal':>5}"
