@@ -248,5 +248,42 @@ TEST_F(CategorizedTest, StretchesSplitOnlyAfterMoreThanThreeMinutes) {
   EXPECT_EQ(ok("/api/Activity/working_time_chart/?" + day("2024-05-01")).size(), 2u);
 }
 
+TEST_F(CategorizedTest, ClassifierPerspectiveUsesTheActivePredictor) {
+  const auto p = perspective("AIPerspectiveModel");
+  const auto docs = category(p, "資料", "#0a0");
+  const auto chat = category(p, "連絡", "#00a");
+  for (int i = 0; i < 8; ++i) {
+    pair(docs, "editor", "報告書 draft " + std::to_string(i));
+    pair(chat, "messenger", "チャット channel " + std::to_string(i));
+  }
+  insert_activities({{"2024-05-01 09:00:00", 60, "報告書 draft final", "editor"}});
+  const std::string ps = std::to_string(p);
+
+  Reply trained = post_json("/api/AI/create_activity_predictor/?p_id=" + ps +
+                                "&data_source=CategorizedActivity",
+                            Json::object());
+  ASSERT_EQ(trained.status, 201) << trained.body;
+  const std::string id = std::to_string(trained.json()["id"].get<std::int64_t>());
+  EXPECT_EQ(trained.json()["using"], false);
+
+  const std::string events = "/api/Activity/categorized_event/?p_id=" + ps;
+  EXPECT_EQ(ok(events)[0]["color_info"]["categoryName"], "undefined");  // none in use yet
+
+  Reply activated = put_json("/api/AI/activate_predictor/" + id + "/?p_id=" + ps, Json::object());
+  ASSERT_EQ(activated.status, 200) << activated.body;
+  EXPECT_EQ(activated.json()[0]["using"], true);
+  Json info = ok(events)[0]["color_info"];
+  EXPECT_EQ(info["categoryId"], docs);
+  EXPECT_EQ(info["fontWeight"], "normal");
+  EXPECT_TRUE(info["possibility"].get<std::string>().ends_with("%"));
+
+  EXPECT_EQ(del("/api/AI/destroy_activity_predictor/" + id + "/").status, 423);
+  Reply deleted = del("/api/AI/destroy_activity_predictor/" + id + "/?p_id=" + ps);
+  ASSERT_EQ(deleted.status, 200) << deleted.body;
+  EXPECT_TRUE(deleted.json().empty());
+  EXPECT_EQ(ok(events)[0]["color_info"]["categoryName"], "undefined");
+  EXPECT_TRUE(ok("/api/AI/activity_predictors/").empty());
+}
+
 }  // namespace
 }  // namespace vk::testing
