@@ -384,6 +384,45 @@ for label, lo, hi, period in CATEGORISED:
     for name, _ in requests:
         cat_out.append((f"{name} {label}", m["merged_event"], m[name]))
 
+
+# ---- categorised events: rule perspective against an active predictor ----------
+import urllib.request
+def http(method, url):
+    req = urllib.request.Request(url, method=method, data=b"" if method != "GET" else None)
+    with urllib.request.urlopen(req, timeout=600) as r:
+        return r.status, json.loads(r.read() or b"null")
+
+month_q = f"start={quote(month_lo, safe='')}&end={quote(month_hi, safe='')}&show_policy=3"
+events_url = f"{base}/categorized_event/?{month_q}&p_id={pid}"
+t_rule = [curl_once(events_url)[1] for _ in range(reps)]
+predictor_row = None
+try:
+    con = sqlite3.connect(db)
+    con.execute("UPDATE activities_perspective SET categorize_model = 'AIPerspectiveModel' "
+                "WHERE id = ?", (pid,))
+    con.commit()
+    con.close()
+    t0 = time.perf_counter()
+    code, created = http("POST", f"http://127.0.0.1:{port}/api/AI/create_activity_predictor/"
+                                 f"?p_id={pid}&data_source=CategorizedActivity")
+    train_s = time.perf_counter() - t0
+    code, _ = http("PUT", f"http://127.0.0.1:{port}/api/AI/activate_predictor/{created['id']}/"
+                          f"?p_id={pid}")
+    code, _ = curl_once(events_url, body)
+    if code != 200:
+        raise RuntimeError(f"categorized_event answered {code}")
+    t_ai = [curl_once(events_url)[1] for _ in range(reps)]
+    predictor_row = (statistics.median(t_rule), statistics.median(t_ai), train_s)
+except Exception as e:  # reported, and the run fails
+    fail(f"predictor comparison: {e}")
+    ok = False
+if predictor_row:
+    rule_s, ai_s, train_s = predictor_row
+    print()
+    print(f"categorized_event month: rule perspective {rule_s:.4f} s, active predictor {ai_s:.4f} s "
+          f"-> {ai_s / rule_s:.2f}x ({'met' if ai_s / rule_s <= 3.0 else 'NOT met'}, goal 3.0); "
+          f"training on the 1,000 registered pairs took {train_s:.2f} s")
+
 print()
 print("categorisation (perspective of 30 categories, 300 keywords, 1,000 pairs; show_policy 3)")
 head = f"{'request':<40} {'merged_event s':>15} {'categorised s':>14} {'ratio':>6}"

@@ -14,22 +14,9 @@ struct Group {
 };
 
 ActivityRecord empty_merged(const ActivityRecord& first) {
-  ActivityRecord m;
-  m.duration = 0;
-  m.distance_x = 0.0;
-  m.distance_y = 0.0;
-  m.strokes = 0;
-  m.scrolls = 0;
+  ActivityRecord m = zero_sum();
   m.app = first.app;
   return m;
-}
-
-void add_to(ActivityRecord& m, const ActivityRecord& r) {
-  *m.duration += r.duration.value_or(0);
-  if (r.distance_x) *m.distance_x += *r.distance_x;
-  if (r.distance_y) *m.distance_y += *r.distance_y;
-  if (r.strokes) *m.strokes += *r.strokes;
-  if (r.scrolls) *m.scrolls += *r.scrolls;
 }
 
 std::string_view text_of(const std::optional<std::string>& s) {
@@ -37,6 +24,24 @@ std::string_view text_of(const std::optional<std::string>& s) {
 }
 
 }  // namespace
+
+ActivityRecord zero_sum() {
+  ActivityRecord s;
+  s.duration = 0;
+  s.distance_x = 0.0;
+  s.distance_y = 0.0;
+  s.strokes = 0;
+  s.scrolls = 0;
+  return s;
+}
+
+void add_to_sum(ActivityRecord& sum, const ActivityRecord& r) {
+  *sum.duration += r.duration.value_or(0);
+  if (r.distance_x) *sum.distance_x += *r.distance_x;
+  if (r.distance_y) *sum.distance_y += *r.distance_y;
+  if (r.strokes) *sum.strokes += *r.strokes;
+  if (r.scrolls) *sum.scrolls += *r.scrolls;
+}
 
 std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& records,
                                            MergeBy by) {
@@ -51,7 +56,7 @@ std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& re
     if (fresh) apps.push_back(Group{empty_merged(r), {}});
     Group& g = apps[it->second];
     if (by == MergeBy::kApp) {
-      add_to(g.merged, r);
+      add_to_sum(g.merged, r);
       continue;
     }
     key.assign(text_of(r.app));
@@ -63,7 +68,7 @@ std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& re
       titled.push_back(empty_merged(r));
       titled.back().title = r.title;
     }
-    add_to(titled[t->second], r);
+    add_to_sum(titled[t->second], r);
   }
 
   std::vector<ActivityRecord> out;

@@ -18,6 +18,12 @@ enum class MergeBy { kApp, kTitle };
 std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& records,
                                            MergeBy by);
 
+// A record with zero duration and zero input counts (0 and 0.0), every other
+// member absent: the start of a sum.
+ActivityRecord zero_sum();
+// Adds the duration and the input counts `r` carries to `sum`.
+void add_to_sum(ActivityRecord& sum, const ActivityRecord& r);
+
 enum class SortBy { kDuration, kTime };
 
 // Stable: kDuration largest first, kTime latest start first. Records without

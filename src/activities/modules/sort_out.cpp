@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "activities/modules/activity_merge.h"
+
 namespace vk::activities {
 
 std::vector<CategoryGroup> sortOut(const std::vector<const ActivityRecord*>& records,
@@ -36,19 +38,8 @@ std::vector<CategoryGroup> sortOut(const std::vector<const ActivityRecord*>& rec
 }
 
 ActivityRecord createSummary(const std::vector<const ActivityRecord*>& records) {
-  ActivityRecord s;
-  s.duration = 0;
-  s.distance_x = 0.0;
-  s.distance_y = 0.0;
-  s.strokes = 0;
-  s.scrolls = 0;
-  for (const ActivityRecord* r : records) {
-    *s.duration += r->duration.value_or(0);
-    if (r->distance_x) *s.distance_x += *r->distance_x;
-    if (r->distance_y) *s.distance_y += *r->distance_y;
-    if (r->strokes) *s.strokes += *r->strokes;
-    if (r->scrolls) *s.scrolls += *r->scrolls;
-  }
+  ActivityRecord s = zero_sum();
+  for (const ActivityRecord* r : records) add_to_sum(s, *r);
   return s;
 }
 
