@@ -4,11 +4,48 @@
 #include <string>
 #include <vector>
 
+#include "awatch/stand_alone.h"
 #include "bootstrap/port.h"
 #include "common/app_dir.h"
 #include "common/logging.h"
 #include "shell/options.h"
+#include "shell/signals.h"
 #include "shell/startup.h"
+#include "shell/watcher_runs.h"
+
+namespace {
+
+// The port a stand-alone run is given; its settings come from the watcher
+// configuration, so nothing listens there.
+constexpr int kStandAlonePort = 8000;
+
+// The watchers alone, with stand_alone true, delivering as config/config.ini
+// says, until SIGINT or SIGTERM. No database, server or tray.
+int run_stand_alone(const vk::shell::Options& options, const vk::AppPaths& paths,
+                    vk::shell::WatcherEntries watchers) {
+  using namespace vk;
+  auto log = log::setup_logger(paths.logs_dir());
+  log->info("------Ve-Karo stand-alone start-----");
+  shell::SignalWaiter signals;  // before any thread starts
+  awatch::StandAloneDelivery delivery(paths.config_dir());
+  std::cout << "stand-alone: settings from " << delivery.config().config_file().string()
+            << "; stop with Ctrl+C" << std::endl;
+
+  auto stand_alone = [](shell::WatcherEntry entry) -> shell::WatcherEntry {
+    if (!entry) return {};
+    return [entry](StopFlag& stop, bool, int port) { entry(stop, true, port); };
+  };
+  shell::WatcherRuns runs(kStandAlonePort, {stand_alone(std::move(watchers.audio)),
+                                            stand_alone(std::move(watchers.window))});
+  if (!options.no_watchers) runs.start_initial();
+  signals.wait();
+  std::cout << "Quit programs." << std::endl;
+  runs.stop_running();
+  log->info("------Ve-Karo stand-alone stop-----");
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vk;
@@ -25,6 +62,7 @@ int main(int argc, char** argv) {
   }
   try {
     AppPaths paths{get_app_dir(), shell::resource_dir(options, argv[0])};
+    if (options.stand_alone) return run_stand_alone(options, paths, {});
     if (!options.headless) {
       std::cerr << "ve-karo: this build has no tray; running headless" << std::endl;
     }

@@ -143,7 +143,17 @@ const AppPaths& Server::paths() const { return impl_->paths; }
 
 void Server::run() {
   impl_->run_entered = true;
-  if (!impl_->stop_requested) impl_->http.listen_after_bind();
+  // Stopped before it ran: the loop still starts, so that stopping it closes
+  // the bound socket (clients would otherwise queue on it unanswered).
+  std::thread stopper;
+  if (impl_->stop_requested) {
+    stopper = std::thread([this] {
+      while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      impl_->http.stop();
+    });
+  }
+  impl_->http.listen_after_bind();
+  if (stopper.joinable()) stopper.join();
   impl_->run_left = true;
 }
 

@@ -13,6 +13,8 @@ Options parse_options(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--no-watchers") {
       o.no_watchers = true;
+    } else if (a == "--stand-alone") {
+      o.stand_alone = true;
     } else if (a == "--resources") {
       if (i + 1 >= args.size()) throw std::invalid_argument("--resources needs a directory");
       o.resources = args[++i];
@@ -28,9 +30,11 @@ Options parse_options(const std::vector<std::string>& args) {
 }
 
 std::string usage() {
-  return "usage: ve-karo [--headless] [--no-watchers] [--resources DIR]\n"
+  return "usage: ve-karo [--headless] [--no-watchers] [--stand-alone] [--resources DIR]\n"
          "  --headless       run without splash, tray or dialogs until SIGINT or SIGTERM\n"
          "  --no-watchers    start no window or audio watcher\n"
+         "  --stand-alone    run only the watchers, as config/config.ini in the data\n"
+         "                   directory says, until SIGINT or SIGTERM (no server, no tray)\n"
          "  --resources DIR  the resource directory (default: resources beside the program)\n";
 }
 

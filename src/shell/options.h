@@ -11,6 +11,9 @@ namespace vk::shell {
 struct Options {
   bool headless = false;     // no splash, tray or dialogs; run until SIGINT/SIGTERM
   bool no_watchers = false;  // start no watcher threads (and skip the pause before them)
+  // Run only the two watchers, configured by config/config.ini of the data
+  // directory, until SIGINT/SIGTERM: no database, server, tray or dialogs.
+  bool stand_alone = false;
   std::optional<std::filesystem::path> resources;  // the resource directory
   bool help = false;
 };

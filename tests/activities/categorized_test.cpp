@@ -285,5 +285,21 @@ TEST_F(CategorizedTest, ClassifierPerspectiveUsesTheActivePredictor) {
   EXPECT_TRUE(ok("/api/AI/activity_predictors/").empty());
 }
 
+TEST_F(CategorizedTest, KeywordCandidatesFromRegisteredPairs) {
+  const auto c = category(perspective(), "資料", "#0a0");
+  pair(c, "editor", "報告書 2024");
+  pair(c, "editor", "報告書 (下書き)");
+  pair(c, "viewer", "議事録");
+  keyword(c, "viewer");
+  Json words = ok("/api/user_def/candidate_words/?category_id=" + std::to_string(c));
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], Json::parse(R"({"word": "editor", "count": 2})"));
+  EXPECT_EQ(words[1], Json::parse(R"({"word": "報告書", "count": 2})"));
+  EXPECT_EQ(words.size(), 2u);  // counted once, or a keyword already
+  EXPECT_TRUE(ok("/api/user_def/candidate_words/?max_num=0&category_id=" + std::to_string(c)).empty());
+  EXPECT_EQ(get("/api/user_def/candidate_words/").status, 500);
+  EXPECT_EQ(get("/api/user_def/candidate_words/?category_id=9999").status, 500);
+}
+
 }  // namespace
 }  // namespace vk::testing

@@ -1,0 +1,31 @@
+// What the watchers hand to an event producer. Plain values: a watcher copies
+// them out of its recorder, so producers never see the recorders themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/datetime.h"
+
+namespace vk::awatch {
+
+// A sample of the foreground window: the application name and the title of its
+// main window. Two samples are the same window when both texts are equal.
+struct WindowSample {
+  std::string app;
+  std::string title;
+
+  friend bool operator==(const WindowSample&, const WindowSample&) = default;
+};
+
+// The action recorder's state at the moment a window record is cut: when the
+// period began and the input counted since.
+struct RecorderData {
+  Instant start_time;
+  double distance_x = 0;  // press-to-release drag distances, fractions allowed
+  double distance_y = 0;
+  std::int64_t strokes = 0;
+  std::int64_t scrolls = 0;
+};
+
+}  // namespace vk::awatch
