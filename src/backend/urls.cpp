@@ -7,6 +7,7 @@
 #include "activities/viewset/audio_activity_views.h"
 #include "activities/viewset/categorized_views.h"
 #include "activities/viewset/daemon_settings_viewset.h"
+#include "activities/viewset/file_upload_view.h"
 #include "activities/viewset/merged_event_view.h"
 #include "activities/viewset/periodical_categories_view.h"
 #include "activities/viewset/periodical_graph_view.h"
@@ -20,6 +21,10 @@
 #include "activities/viewset/working_time_chart_view.h"
 #include "backend/api_root.h"
 #include "backend/pages.h"
+#include "system/database_info_view.h"
+#include "system/database_upload_views.h"
+#include "system/init_db_view.h"
+#include "system/table_migration_view.h"
 
 namespace vk::backend {
 
@@ -57,6 +62,7 @@ void add_api(RouteTable& t) {
   t.add<PerspectiveEditorView>(api + "user_def/perspective_editor/", kPost);
   t.add<CategoryEditorView>(api + "user_def/category_editor/", kPost);
   t.add<ActivityDbInfoView>(api + "Activity/activity_db_info/<pk>/", kGet);
+  t.add<FileUploadView>(api + "Activity/file_upload/", {"GET", "POST"});
   t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/", kPost);
   t.add<CreateAudioActivityView>(api + "AudioActivity/CreateActivity/bulk/", kPost);
   t.add<AudioActivityView>(api + "AudioActivity/Activity/", kGet);
@@ -86,11 +92,18 @@ void add_api(RouteTable& t) {
 }
 
 void add_system(RouteTable& t) {
+  using namespace vk::system;
+  t.add<DatabaseUploadView>("/system/dbupload/", {"GET", "POST"});
+  t.add<DBUpdateHistoryClearView>("/system/history_clear/", kGet);
+  t.add<DatabaseInfoView>("/system/dbinfo/", kGet);
+  t.add<TableMigrationView>("/system/tbmigrate/", kGet);
+  t.add<InitDBView>("/system/init_db/", kGet);
   t.add(Route{"/system/", kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{
                         {"UpdateHistory", "/system/UpdateHistory/"}});
               }});
+  rest::add_record_routes<DBUpdateHistoryViewSet>(t, "/system/UpdateHistory/");
 }
 
 void add_pages(RouteTable& t) {

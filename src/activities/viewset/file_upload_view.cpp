@@ -1,0 +1,56 @@
+#include "activities/viewset/file_upload_view.h"
+
+#include <spdlog/spdlog.h>
+
+#include <system_error>
+
+#include "activities/modules/activity_file_import.h"
+#include "activities/modules/upload_store.h"
+#include "activities/serializers/file_update_history_serializers.h"
+#include "backend/rest/errors.h"
+#include "common/files.h"
+#include "common/logging.h"
+#include "common/sqlite.h"
+
+namespace vk::activities {
+namespace fs = std::filesystem;
+
+rest::Response FileUploadView::get(rest::RequestContext& ctx) {
+  return rest::Response::json_text(200, FileUpdateHistoryReadSerializer::list_json(ctx));
+}
+
+rest::Response FileUploadView::post(rest::RequestContext& ctx) {
+  auto log = log::server_logger("server.activities");
+  UploadForm form = FileUpdateHistoryWriteSerializer::validate(ctx);
+
+  UploadStore store(ctx.paths().media_dir());
+  std::string stored_name;
+  try {
+    stored_name = store.save(form.file->filename, form.file->content);
+  } catch (const UnusableFileName& e) {
+    throw rest::ValidationError(Json{{"contents", Json::array({e.what()})}});
+  }
+  auto& db = ctx.db();
+  const std::int64_t id = FileUpdateHistoryWriteSerializer::insert(db, form, stored_name);
+  std::string answer = FileUpdateHistoryWriteSerializer::to_json(ctx, id);
+
+  const fs::path copy = store.path_of(stored_name);
+  const ImportKind kind =
+      ctx.query("table") == "audio" ? ImportKind::kAudioActivity : ImportKind::kActivity;
+  const ImportResult result = import_activity_file(db, read_file(copy), kind);
+
+  auto st =
+      db.prepare("UPDATE \"activities_fileupdatehistory\" SET \"status\" = ? WHERE \"id\" = ?");
+  st.bind_all("imported (skip " + std::to_string(result.skipped) + " rows)", id);
+  st.run();
+
+  SPDLOG_LOGGER_INFO(log, "delete file {}", copy.string());
+  std::error_code ec;
+  if (fs::exists(copy, ec)) {
+    SPDLOG_LOGGER_INFO(log, "removing {}", copy.string());
+    fs::remove(copy);
+  }
+  return rest::Response::json_text(201, std::move(answer));
+}
+
+}  // namespace vk::activities

@@ -1,0 +1,33 @@
+#include "system/table_migration_view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "backend/rest/request_context.h"
+#include "system/data_exporter.h"
+#include "system/serializers.h"
+#include "system/table_list.h"
+#include "system/uploaded_database.h"
+
+namespace vk::system {
+
+rest::Response TableMigrationView::get(rest::RequestContext& ctx) {
+  const auto file = ctx.query("file");
+  if (!file) throw std::runtime_error("query parameter 'file' is missing");
+  const std::string target = ctx.query("table").value_or("");
+  const AdminTable* table = find_admin_table(target);
+  if (!table) throw std::runtime_error("unknown table: '" + target + "'");
+  std::string replace = ctx.query("replace").value_or("");
+  std::transform(replace.begin(), replace.end(), replace.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto path = uploaded_file(ctx.paths(), *file);
+
+  DataExporter exporter(ctx.db());
+  exporter.connect(path);
+  const std::string result = exporter.writeTableData(target, table->fields, replace == "true");
+  exporter.close();
+  return rest::Response::json_text(202, TableMigrationSerializer::to_json(target, result));
+}
+
+}  // namespace vk::system
