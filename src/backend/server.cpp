@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "activities/modules/ai/manager_predictor_provider.h"
@@ -60,6 +61,8 @@ void log_request(const httplib::Request& req, const httplib::Response& res) {
   }
 }
 
+constexpr size_t kConnectionThreads = 8;
+
 }  // namespace
 
 struct Server::Impl {
@@ -73,6 +76,7 @@ struct Server::Impl {
     }
   }
   AppPaths paths;
+  std::mutex serve;  // held while a request is handled
   // Lets classifier perspectives reach the predictors of this data directory.
   ai::ManagerPredictorProvider predictors;
   Dispatcher dispatcher;
@@ -92,7 +96,10 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  http.new_task_queue = [] { return new httplib::ThreadPool(1); };
+  // Several connection threads, so that a connection that sends nothing (a
+  // browser's preconnect) never holds up the others; requests themselves are
+  // still handled one at a time under `serve`.
+  http.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   http.set_keep_alive_max_count(1);
   http.set_keep_alive_timeout(1);
   http.set_read_timeout(5);
@@ -101,7 +108,10 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
                             {"Referrer-Policy", "same-origin"},
                             {"Cross-Origin-Opener-Policy", "same-origin"}});
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    rest::Response answer = impl_->dispatcher.handle(to_request(req));
+    rest::Response answer = [&] {
+      std::lock_guard<std::mutex> one_at_a_time(impl_->serve);
+      return impl_->dispatcher.handle(to_request(req));
+    }();
     res.status = answer.status;
     for (auto& [k, v] : answer.headers) res.set_header(k, v);
     // Moved, not copied: a year of records is a large body.

@@ -1,9 +1,11 @@
-// Stopping the server, also before its loop has started.
+// Stopping the server (also before its loop has started), and connections
+// that send nothing.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <thread>
@@ -13,6 +15,25 @@
 
 namespace vk::backend {
 namespace {
+
+int connect_to(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True while the server has neither written to nor closed `fd`.
+bool still_waiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
+}
 
 bool accepts_connections(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -48,6 +69,34 @@ TEST(ServerStop, StopsARunningServer) {
   server.stop();
   runner.join();
   EXPECT_FALSE(accepts_connections(server.port()));
+}
+
+TEST(ServerConnections, AnIdleConnectionHoldsUpNoOtherRequest) {
+  testing::TempDir dir;
+  AppPaths paths{dir.path(), testing::resource_dir()};
+  Server server(paths);
+  std::string error;
+  ASSERT_TRUE(server.bind(0, &error)) << error;
+  std::thread runner([&] { server.run(); });
+  while (!accepts_connections(server.port())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  const int idle = connect_to(server.port());  // sends nothing
+  ASSERT_GE(idle, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int fd = connect_to(server.port());
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET /api/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  std::string answer;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+  // The answer came while the idle connection was still being waited on.
+  EXPECT_TRUE(still_waiting(idle));
+  ::close(idle);
+  server.stop();
+  runner.join();
 }
 
 }  // namespace

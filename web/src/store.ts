@@ -1,0 +1,155 @@
+// The state every view shares: the page, the date and span in view, the
+// perspective and the audio policy. Date and span live in the address so a
+// reload or a bookmark shows the same period; the perspective is remembered
+// in the browser.
+
+import { useEffect, useState } from 'preact/hooks';
+import { api, errorMessage } from './api';
+import { type CivilDate, type PeriodKind, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
+import type { Perspective, SystemSettings } from './types';
+
+export interface AppState {
+  path: string;
+  date: CivilDate;
+  span: PeriodKind;
+  perspectives: Perspective[] | null;
+  perspectivesError: string | null;
+  perspectiveId: number | null;
+  settings: SystemSettings | null;
+  settingsError: string | null;
+  settingsLoaded: boolean;
+  policy: number;
+}
+
+const SPANS: PeriodKind[] = ['day', 'week', 'month', 'year'];
+const PERSPECTIVE_KEY = 've-karo.perspective';
+
+function readLocation(): Pick<AppState, 'path' | 'date' | 'span'> {
+  const q = new URLSearchParams(location.search);
+  const span = q.get('span') as PeriodKind | null;
+  return {
+    path: location.pathname,
+    date: parseDate(q.get('date')) ?? todayInTokyo(),
+    span: span && SPANS.includes(span) ? span : 'day',
+  };
+}
+
+function storedPerspective(): number | null {
+  try {
+    const v = localStorage.getItem(PERSPECTIVE_KEY);
+    return v === null ? null : Number(v);
+  } catch {
+    return null;
+  }
+}
+
+let state: AppState = {
+  ...readLocation(),
+  perspectives: null,
+  perspectivesError: null,
+  perspectiveId: null,
+  settings: null,
+  settingsError: null,
+  settingsLoaded: false,
+  policy: 0,
+};
+
+const listeners = new Set<() => void>();
+
+export function getState(): AppState {
+  return state;
+}
+
+function setState(patch: Partial<AppState>) {
+  state = { ...state, ...patch };
+  listeners.forEach((l) => l());
+}
+
+export function useAppState(): AppState {
+  const [, force] = useState(0);
+  useEffect(() => {
+    const l = () => force((n) => n + 1);
+    listeners.add(l);
+    return () => {
+      listeners.delete(l);
+    };
+  }, []);
+  return state;
+}
+
+function search(date: CivilDate, span: PeriodKind): string {
+  const q = new URLSearchParams();
+  if (formatDate(date) !== formatDate(todayInTokyo())) q.set('date', formatDate(date));
+  if (span !== 'day') q.set('span', span);
+  const s = q.toString();
+  return s ? `?${s}` : '';
+}
+
+/** Client-side navigation to another page route, keeping the period in view. */
+export function navigate(path: string) {
+  if (path === state.path) return;
+  history.pushState(null, '', path + search(state.date, state.span));
+  setState({ path });
+  window.scrollTo(0, 0);
+}
+
+export function setPeriod(date: CivilDate, span: PeriodKind = state.span) {
+  history.replaceState(null, '', state.path + search(date, span));
+  setState({ date, span });
+}
+
+export function setPerspective(id: number | null) {
+  try {
+    if (id === null) localStorage.removeItem(PERSPECTIVE_KEY);
+    else localStorage.setItem(PERSPECTIVE_KEY, String(id));
+  } catch {
+    // private windows may refuse storage; the choice then lasts for the page
+  }
+  setState({ perspectiveId: id });
+}
+
+window.addEventListener('popstate', () => setState(readLocation()));
+
+/** Loads (again) the list of perspectives, keeping the chosen one when it still exists. */
+export async function loadPerspectives() {
+  try {
+    const list = await api.get<Perspective[]>('/api/user_def/Perspective/');
+    const wanted = state.perspectiveId ?? storedPerspective();
+    const keep = list.find((p) => p.id === wanted) ?? list[0] ?? null;
+    setState({ perspectives: list, perspectivesError: null, perspectiveId: keep ? keep.id : null });
+  } catch (e) {
+    setState({ perspectives: [], perspectivesError: errorMessage(e), perspectiveId: null });
+  }
+}
+
+export async function loadSettings() {
+  try {
+    const rows = await api.get<SystemSettings[]>('/api/SystemSettings/');
+    const row = rows.find((r) => r.role === 'default') ?? rows[0] ?? null;
+    setState({ settings: row, settingsError: null, settingsLoaded: true, policy: row?.audio_activity_policy ?? 0 });
+  } catch (e) {
+    setState({ settingsError: errorMessage(e), settingsLoaded: true });
+  }
+}
+
+/** Stores the audio policy in the settings record (creating it when there is none). */
+export async function savePolicy(policy: number) {
+  const previous = state.policy;
+  setState({ policy });
+  try {
+    const row = state.settings
+      ? await api.patch<SystemSettings>(`/api/SystemSettings/${state.settings.id}/`, { audio_activity_policy: policy })
+      : await api.post<SystemSettings>('/api/SystemSettings/', { audio_activity_policy: policy });
+    setState({ settings: row, settingsError: null, policy: row.audio_activity_policy });
+  } catch (e) {
+    setState({ policy: previous, settingsError: errorMessage(e) });
+  }
+}
+
+export function replaceSettings(row: SystemSettings) {
+  setState({ settings: row, policy: row.audio_activity_policy });
+}
+
+export function currentPerspective(s: AppState = state): Perspective | null {
+  return s.perspectives?.find((p) => p.id === s.perspectiveId) ?? null;
+}

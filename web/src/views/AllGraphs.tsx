@@ -1,0 +1,56 @@
+import { useMemo, useState } from 'preact/hooks';
+import { Chart } from '../components/Chart';
+import { PALETTE } from '../components/echarts';
+import { type ValueKind, VALUE_NAMES, formatValue, slotBarOption } from '../components/options';
+import { Card, Empty } from '../components/states';
+import { useApi } from '../components/useApi';
+import { type PeriodKind, periodLabel, slotLabel } from '../lib/tokyo';
+import { Async, ValueSwitch, useRange } from './common';
+import { periodTotals } from './PeriodGraphs';
+
+const KINDS: PeriodKind[] = ['day', 'week', 'month', 'year'];
+
+function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind; index: number }) {
+  const r = useRange(kind);
+  const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
+  const heading = periodLabel(kind, r.date);
+  const option = useMemo(
+    () => (totals.data && totals.data.some((x) => x.value !== 0) ? slotBarOption(totals.data.map((x) => slotLabel(kind, x.index)), totals.data.map((x) => x.value), value, PALETTE[index]) : null),
+    [totals.data],
+  );
+  return (
+    <Card title={heading} class="span-6" id={`card-${kind}`}>
+      <Async state={totals}>
+        {(slots) =>
+          !option ? (
+            <Empty title="記録はありません">この期間には記録がありません。</Empty>
+          ) : (
+            <>
+              <div class="stats">
+                <div>
+                  <span class="muted">合計</span> <strong>{formatValue(value, slots.reduce((t, s) => t + s.value, 0))}</strong>
+                </div>
+              </div>
+              <Chart option={option} height={220} label={`${heading}の${VALUE_NAMES[value]}`} />
+            </>
+          )
+        }
+      </Async>
+    </Card>
+  );
+}
+
+export function AllGraphsView() {
+  const [value, setValue] = useState<ValueKind>('duration');
+  return (
+    <div class="grid">
+      <div class="span-12 toolbar">
+        <span class="muted">選んだ日を含む日・週・月・年の{VALUE_NAMES[value]}</span>
+        <ValueSwitch value={value} onChange={setValue} />
+      </div>
+      {KINDS.map((k, i) => (
+        <PeriodCard key={k} kind={k} value={value} index={i} />
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,182 @@
+import { useMemo, useState } from 'preact/hooks';
+import { api, errorMessage } from '../api';
+import { Pager } from '../components/Pager';
+import { Card, Empty, Notice } from '../components/states';
+import { useApi } from '../components/useApi';
+import { formatDuration } from '../lib/format';
+import { usePaging } from '../lib/usePaging';
+import type { CategorizedRecord, Category, RegisteredPair } from '../types';
+import { Async, CategoryChip, NeedPerspective, useRange } from './common';
+
+const PAGE_SIZE = 50;
+
+const keyOf = (e: CategorizedRecord) => `${e.app}\u0000${e.title}`;
+
+export function CategorizeView() {
+  const r = useRange();
+  const { start, end } = r.range;
+  const pId = r.pId;
+  const events = useApi(pId === null ? null : `${r.key}|${pId}`, () =>
+    api.get<CategorizedRecord[]>('/api/Activity/categorized_event/', { start, end, show_policy: r.policy, p_id: pId, merged_item: 'title', sorted_by: 'duration' }),
+  );
+  const categories = useApi(pId === null ? null : `cat|${pId}`, () => api.get<Category[]>('/api/user_def/_Category/', { p_id: pId }));
+  const [selected, setSelected] = useState<Set<string>>(new Set());
+  const [onlyUnmatched, setOnlyUnmatched] = useState(false);
+  const [target, setTarget] = useState<number | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
+  const [page, setPage] = usePaging(`${r.key}|${pId}|${onlyUnmatched}`);
+
+  const rows = useMemo(() => (events.data ?? []).filter((e) => !onlyUnmatched || e.color_info.categoryId === null), [events.data, onlyUnmatched]);
+  const unmatched = (events.data ?? []).filter((e) => e.color_info.categoryId === null);
+  const unmatchedSeconds = unmatched.reduce((t, e) => t + e.duration, 0);
+  const chosen = (events.data ?? []).filter((e) => selected.has(keyOf(e)));
+  const registered = chosen.filter((e) => e.color_info.eventId !== null);
+  const pageRows = rows.slice((page - 1) * PAGE_SIZE, page * PAGE_SIZE);
+
+  if (pId === null && r.perspectivesLoaded) return <NeedPerspective />;
+
+  const toggle = (k: string) => {
+    const next = new Set(selected);
+    if (next.has(k)) next.delete(k);
+    else next.add(k);
+    setSelected(next);
+  };
+  const toggleAll = () => {
+    const all = pageRows.every((e) => selected.has(keyOf(e)));
+    const next = new Set(selected);
+    for (const e of pageRows) (all ? next.delete(keyOf(e)) : next.add(keyOf(e)));
+    setSelected(next);
+  };
+
+  const run = async (what: () => Promise<string>) => {
+    setBusy(true);
+    setMessage(null);
+    try {
+      const text = await what();
+      setMessage({ kind: 'ok', text });
+      setSelected(new Set());
+      events.reload();
+    } catch (e) {
+      setMessage({ kind: 'error', text: errorMessage(e) });
+    } finally {
+      setBusy(false);
+    }
+  };
+  const register = () =>
+    run(async () => {
+      const cat = categories.data?.find((c) => c.id === target);
+      if (!cat) throw new Error('登録先のカテゴリを選んでください');
+      const body = chosen.map((e) => ({ category: cat.id, app: e.app, title: e.title }));
+      const made = await api.post<RegisteredPair[]>('/api/user_def/bulk_c_activity/', body);
+      return `${made.length}件を「${cat.name}」に登録しました`;
+    });
+  const unregister = () =>
+    run(async () => {
+      const ids = registered.map((e) => e.color_info.eventId);
+      await api.post<number[]>('/api/user_def/delete_c_activity/', ids);
+      return `${ids.length}件の登録を解除しました`;
+    });
+
+  const inputModel = r.perspective?.categorize_model === 'InputValueModel';
+  return (
+    <div class="grid">
+      {inputModel && (
+        <Notice kind="warn">
+          観点「{r.perspective!.name}」は入力の量で自動的に分類するため、アプリとウィンドウの登録は分類に使われません。
+        </Notice>
+      )}
+      <Card
+        title="アプリとウィンドウの分類"
+        class="span-12"
+        id="card-categorize"
+        extra={
+          <label class="check">
+            <input type="checkbox" checked={onlyUnmatched} onChange={() => setOnlyUnmatched(!onlyUnmatched)} /> 未分類だけ表示
+          </label>
+        }
+      >
+        <div class="toolbar sticky">
+          <span class="muted">
+            {events.data ? (
+              <>
+                {events.data.length}組のうち未分類 <strong class="warn-text">{unmatched.length}組</strong>（{formatDuration(unmatchedSeconds)}）
+              </>
+            ) : (
+              '　'
+            )}
+          </span>
+          <span class="spacer" />
+          <span class="muted">{chosen.length}件を選択中</span>
+          <select class="input" aria-label="登録先のカテゴリ" value={target ?? ''} onChange={(e) => setTarget(Number((e.target as HTMLSelectElement).value) || null)}>
+            <option value="">登録先のカテゴリ…</option>
+            {categories.data?.map((c) => (
+              <option key={c.id} value={c.id}>
+                {c.name}
+              </option>
+            ))}
+          </select>
+          <button type="button" class="btn primary" disabled={busy || !chosen.length || target === null} onClick={register}>
+            カテゴリに登録
+          </button>
+          <button type="button" class="btn danger" disabled={busy || !registered.length} onClick={unregister} title="選んだ行のうち登録済みのものを解除します">
+            登録を解除
+          </button>
+        </div>
+        {categories.error && <Notice kind="error">カテゴリを読み込めません: {categories.error}</Notice>}
+        {message && <Notice kind={message.kind}>{message.text}</Notice>}
+        <Async state={events}>
+          {() =>
+            rows.length === 0 ? (
+              <Empty title={onlyUnmatched && events.data?.length ? '未分類の記録はありません' : undefined}>
+                {onlyUnmatched && events.data?.length ? 'この期間の記録はすべてどこかのカテゴリに入っています。' : undefined}
+              </Empty>
+            ) : (
+              <>
+                <div class="table-wrap">
+                  <table class="table" data-testid="categorize-table">
+                    <thead>
+                      <tr>
+                        <th class="check-col">
+                          <input type="checkbox" aria-label="このページをすべて選択" checked={pageRows.every((e) => selected.has(keyOf(e)))} onChange={toggleAll} />
+                        </th>
+                        <th>アプリ</th>
+                        <th>ウィンドウ</th>
+                        <th class="num">時間</th>
+                        <th>カテゴリ</th>
+                        <th>登録</th>
+                      </tr>
+                    </thead>
+                    <tbody>
+                      {pageRows.map((e) => {
+                        const k = keyOf(e);
+                        return (
+                          <tr key={k} class={`clickable ${e.color_info.categoryId === null ? 'unmatched' : ''} ${selected.has(k) ? 'selected' : ''}`} onClick={() => toggle(k)}>
+                            <td class="check-col">
+                              <input type="checkbox" checked={selected.has(k)} aria-label="選択" onClick={(ev) => ev.stopPropagation()} onChange={() => toggle(k)} />
+                            </td>
+                            <td class="ellipsis app-col">{e.app === 'audio_stream' ? '音声' : e.app}</td>
+                            <td class="ellipsis" title={e.title ?? ''}>
+                              {e.title}
+                            </td>
+                            <td class="num nowrap">{formatDuration(e.duration)}</td>
+                            <td>
+                              <CategoryChip info={e.color_info} />
+                              {e.color_info.possibility && <span class="muted small"> {e.color_info.possibility}</span>}
+                            </td>
+                            <td class="small muted">{e.color_info.eventId !== null ? '登録済み' : e.color_info.categoryId !== null ? 'ルールで分類' : ''}</td>
+                          </tr>
+                        );
+                      })}
+                    </tbody>
+                  </table>
+                </div>
+                <Pager page={page} pages={Math.ceil(rows.length / PAGE_SIZE)} count={rows.length} onPage={setPage} />
+              </>
+            )
+          }
+        </Async>
+      </Card>
+    </div>
+  );
+}

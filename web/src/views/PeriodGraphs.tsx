@@ -1,0 +1,100 @@
+import { useMemo, useState } from 'preact/hooks';
+import { api } from '../api';
+import { Chart } from '../components/Chart';
+import { PALETTE } from '../components/echarts';
+import { type ValueKind, VALUE_NAMES, formatValue, slotBarOption, stackedOption } from '../components/options';
+import { Card, Empty } from '../components/states';
+import { useApi } from '../components/useApi';
+import { type CivilDate, type PeriodKind, periodParams, periodLabel, slotLabel, shiftPeriod } from '../lib/tokyo';
+import type { PeriodicalCategory, Slot } from '../types';
+import { Async, NeedPerspective, ValueSwitch, useRange } from './common';
+
+export function periodTotals(kind: PeriodKind, date: CivilDate, value: ValueKind, policy: number) {
+  const { start, end } = periodParams(kind, date);
+  return api.get<Slot[]>('/api/Activity/total_event_time_for_periodical/', { kind_of_period: kind, kind_of_value: value, start, end, show_policy: policy });
+}
+
+function Totals({ slots, kind, value }: { slots: Slot[]; kind: PeriodKind; value: ValueKind }) {
+  const total = slots.reduce((t, s) => t + s.value, 0);
+  const best = slots.reduce<Slot | null>((b, s) => (!b || s.value > b.value ? s : b), null);
+  const used = slots.filter((s) => s.value > 0).length;
+  return (
+    <div class="stats">
+      <div>
+        <span class="muted">合計</span> <strong>{formatValue(value, total)}</strong>
+      </div>
+      {best && best.value > 0 && (
+        <div>
+          <span class="muted">最多</span> <strong>{slotLabel(kind, best.index)}</strong>（{formatValue(value, best.value)}）
+        </div>
+      )}
+      {used > 0 && value === 'duration' && kind !== 'day' && (
+        <div>
+          <span class="muted">平均（記録のある{kind === 'year' ? '月' : '日'}）</span> <strong>{formatValue(value, total / used)}</strong>
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
+  const r = useRange(kind);
+  const [value, setValue] = useState<ValueKind>('duration');
+  const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
+  const { start, end } = r.range;
+  const byCategory = useApi(r.pId === null ? null : `${r.key}|${value}|${r.pId}`, () =>
+    api.get<PeriodicalCategory[]>('/api/Activity/periodical_categories/', {
+      p_id: r.pId,
+      kind_of_period: kind,
+      kind_of_value: value,
+      start,
+      end,
+      show_policy: r.policy,
+    }),
+  );
+  const heading = periodLabel(kind, r.date);
+  const totalsOption = useMemo(
+    () => (totals.data && totals.data.some((x) => x.value !== 0) ? slotBarOption(totals.data.map((x) => slotLabel(kind, x.index)), totals.data.map((x) => x.value), value) : null),
+    [totals.data],
+  );
+  const stackOption = useMemo(() => {
+    const real = (byCategory.data ?? []).filter((g) => g.name !== null);
+    if (!real.length || real.every((g) => g.data_array.every((x) => x.value === 0))) return null;
+    return stackedOption(
+      real[0].data_array.map((x) => slotLabel(kind, x.index)),
+      real.map((g, i) => ({ name: g.name === 'undefined' ? '未分類' : g.name!, color: g.backgroundColor ?? PALETTE[i % PALETTE.length], values: g.data_array.map((x) => x.value) })),
+      value,
+    );
+  }, [byCategory.data]);
+  return (
+    <div class="grid">
+      <Card title={`${heading}の${VALUE_NAMES[value]}`} class="span-12" id="card-period" extra={<ValueSwitch value={value} onChange={setValue} />}>
+        <Async state={totals}>
+          {(slots) =>
+            !totalsOption ? (
+              <Empty />
+            ) : (
+              <>
+                <Totals slots={slots} kind={kind} value={value} />
+                <Chart option={totalsOption} height={300} label={`${heading}の${VALUE_NAMES[value]}`} />
+              </>
+            )
+          }
+        </Async>
+      </Card>
+      <Card title={`カテゴリ別の${VALUE_NAMES[value]}`} class="span-12" id="card-period-categories" extra={r.perspective ? <span class="muted small">観点: {r.perspective.name}</span> : undefined}>
+        {r.pId === null && r.perspectivesLoaded ? (
+          <NeedPerspective />
+        ) : (
+          <Async state={byCategory}>
+            {() => (stackOption ? <Chart option={stackOption} height={340} label={`カテゴリ別の${VALUE_NAMES[value]}`} /> : <Empty />)}
+          </Async>
+        )}
+      </Card>
+      <p class="muted small span-12 hint">
+        ‹ › で前後の{kind === 'day' ? '日' : kind === 'week' ? '週' : kind === 'month' ? '月' : '年'}に移れます。{kind === 'week' ? '週は日曜日から始まります。' : ''}
+        {kind !== 'year' && <> 前の期間: {periodLabel(kind, shiftPeriod(kind, r.date, -1))}</>}
+      </p>
+    </div>
+  );
+}
