@@ -1,5 +1,6 @@
 // The program entry: parses the command line, finds its folders and runs the
 // start-up sequence. Errors of the start-up end the program with a message.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,8 +10,13 @@
 #include "common/app_dir.h"
 #include "common/logging.h"
 #include "shell/options.h"
+#include "shell/port_input.h"
+#include "shell/qt/desktop.h"
+#include "shell/qt/port_dialog.h"
+#include "shell/qt/qt_app.h"
 #include "shell/signals.h"
 #include "shell/startup.h"
+#include "shell/watcher_entries.h"
 #include "shell/watcher_runs.h"
 
 namespace {
@@ -49,6 +55,10 @@ int run_stand_alone(const vk::shell::Options& options, const vk::AppPaths& paths
 
 int main(int argc, char** argv) {
   using namespace vk;
+  // The port dialog's child process, started by the program itself.
+  if (argc == 3 && std::string(argv[1]) == shell::kPortDialogFlag) {
+    return shell::qt::port_dialog_main(argc, argv, std::atoi(argv[2]));
+  }
   shell::Options options;
   try {
     options = shell::parse_options(std::vector<std::string>(argv + 1, argv + argc));
@@ -62,11 +72,14 @@ int main(int argc, char** argv) {
   }
   try {
     AppPaths paths{get_app_dir(), shell::resource_dir(options, argv[0])};
-    if (options.stand_alone) return run_stand_alone(options, paths, {});
+    if (options.stand_alone) return run_stand_alone(options, paths, shell::system_watchers());
     if (!options.headless) {
-      std::cerr << "ve-karo: this build has no tray; running headless" << std::endl;
+      if (shell::qt::can_show_windows()) {
+        return shell::qt::run_desktop(options, paths, shell::system_watchers(), argc, argv);
+      }
+      std::cerr << "ve-karo: no display; running headless" << std::endl;
     }
-    return shell::run_headless(options, paths, {});
+    return shell::run_headless(options, paths, shell::system_watchers());
   } catch (const bootstrap::PortUnavailableError& e) {
     std::cerr << "ve-karo: " << e.what() << std::endl;
     log::get_logger()->error("{}", e.what());

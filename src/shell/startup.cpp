@@ -13,18 +13,39 @@
 
 namespace vk::shell {
 
+namespace {
+
+class HeadlessFrontEnd final : public FrontEnd {
+ public:
+  explicit HeadlessFrontEnd(const AppPaths& paths) : prompt_(paths.port_file()) {}
+  bootstrap::PortPrompt& port_prompt() override { return prompt_; }
+  void run(WatcherRuns&, SignalWaiter& signals) override {
+    signals.wait();
+    std::cout << "Quit programs." << std::endl;
+  }
+
+ private:
+  bootstrap::HeadlessPortPrompt prompt_;
+};
+
+}  // namespace
+
 int run_headless(const Options& options, const AppPaths& paths, WatcherEntries watchers) {
+  SignalWaiter signals;  // before any thread starts
+  HeadlessFrontEnd front_end(paths);
+  return run_shell(options, paths, std::move(watchers), signals, front_end);
+}
+
+int run_shell(const Options& options, const AppPaths& paths, WatcherEntries watchers,
+              SignalWaiter& signals, FrontEnd& front_end) {
   auto log = log::setup_logger(paths.logs_dir());
   log->info("------Ve-Karo start-----");
 
   const std::string producer_class = read_producer_class(CONFIG_FILE);
 
-  SignalWaiter signals;  // before any thread starts
-
   bootstrap::bootstart(paths, bootstrap::CURRENT_SCHEMA_VERSION);
 
-  bootstrap::HeadlessPortPrompt prompt(paths.port_file());
-  auto port = bootstrap::get_server_port(paths.port_file(), prompt);
+  auto port = bootstrap::get_server_port(paths.port_file(), front_end.port_prompt());
   if (!port) return 0;
 
   backend::Server server(paths);
@@ -43,12 +64,16 @@ int run_headless(const Options& options, const AppPaths& paths, WatcherEntries w
     quit = signals.wait_for(std::chrono::seconds(5)).has_value();
     if (!quit) runs.start_initial();
   }
-  if (!quit) signals.wait();
+  if (quit) {
+    std::cout << "Quit programs." << std::endl;
+  } else {
+    front_end.run(runs, signals);
+  }
 
-  std::cout << "Quit programs." << std::endl;
   stop_file_watch.set();
   file_thread.join();
-  runs.stop_running();
+  // Runs still alive (a quit signal does not stop them first) end with `runs`,
+  // without the menu's messages.
   server.stop();
   if (server_thread.joinable()) server_thread.join();
   log->info("------Ve-Karo stop-----");

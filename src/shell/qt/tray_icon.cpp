@@ -1,0 +1,120 @@
+#include "shell/qt/tray_icon.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "common/logging.h"
+#include "common/stop_flag.h"
+#include "shell/qt/tinted_icon.h"
+#include "shell/signals.h"
+#include "shell/watcher_runs.h"
+
+namespace vk::shell::qt {
+namespace {
+
+auto logger() { return log::get_logger("shell.tray"); }
+
+QIcon tray_image(const std::filesystem::path& resource_dir) {
+  const auto file = get_icon_file(resource_dir);
+  const QString path = QString::fromStdString(file.string());
+  QIcon icon;
+  if (current_platform() == Platform::kMacOS) {
+    icon = QIcon(QPixmap::fromImage(get_tinted_icon(path, QColor("#FFFFFF"))));
+  } else {
+    icon = QIcon(path);
+  }
+  if (icon.isNull()) logger()->warn("tray icon {} could not be read", file.string());
+  return icon;
+}
+
+// Asks the application to leave its loop; safe from any thread, and a request
+// made before the loop starts is served once it runs.
+void request_quit() {
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+TrayMenu::TrayMenu(TrayController& controller) : controller_(controller) {
+  for (const MenuItem& item : controller_.menu()) {
+    if (item.separator) {
+      actions_.push_back(menu_.addSeparator());
+      continue;
+    }
+    QAction* action = menu_.addAction(QString::fromStdString(item.label));
+    const MenuAction what = item.action;
+    QObject::connect(action, &QAction::triggered, &menu_,
+                     [this, what] { controller_.activate(what); });
+    if (item.is_default) menu_.setDefaultAction(action);
+    actions_.push_back(action);
+  }
+  refresh();
+  QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { refresh(); });
+}
+
+void TrayMenu::refresh() {
+  const auto items = controller_.menu();
+  for (size_t i = 0; i < items.size() && i < actions_.size(); ++i) {
+    if (items[i].separator) continue;
+    actions_[i]->setText(QString::fromStdString(items[i].label));
+    actions_[i]->setEnabled(items[i].enabled);
+  }
+}
+
+bool open_url_in_browser(const std::string& url) {
+  return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir,
+              SignalWaiter& signals) {
+  TrayController controller(runs, open_url_in_browser, request_quit);
+
+  // The quit signals arrive on a thread of their own and end the loop from there.
+  StopFlag stop_listening;
+  std::thread listener([&signals, &stop_listening] {
+    while (!stop_listening.is_set()) {
+      if (signals.wait_for(std::chrono::milliseconds(200))) {
+        std::cout << "Quit programs." << std::endl;
+        request_quit();
+        return;
+      }
+    }
+  });
+
+  TrayMenu menu(controller);
+  std::unique_ptr<QSystemTrayIcon> tray;
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    tray = std::make_unique<QSystemTrayIcon>(tray_image(resource_dir));
+    tray->setToolTip("Ve-Karo");
+    tray->setContextMenu(menu.menu());
+    QObject::connect(tray.get(), &QSystemTrayIcon::activated,
+                     [&controller](QSystemTrayIcon::ActivationReason reason) {
+                       if (reason == QSystemTrayIcon::Trigger ||
+                           reason == QSystemTrayIcon::DoubleClick) {
+                         controller.activate(MenuAction::kOpenDashboard);
+                       }
+                     });
+    tray->show();
+    logger()->info("tray icon shown");
+  } else {
+    const std::string url = dashboard_url(runs.port());
+    logger()->warn("this desktop has no system tray; the dashboard is at {}", url);
+    std::cout << "No system tray on this desktop. Dashboard: " << url
+              << " (quit with Ctrl+C)" << std::endl;
+  }
+
+  QApplication::exec();
+
+  if (tray) tray->hide();
+  stop_listening.set();
+  listener.join();
+}
+
+}  // namespace vk::shell::qt

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The X11 window probe, the RECORD input listeners and the PulseAudio probe
+# against a real Xvfb display with openbox and a real PulseAudio server.
+#   linux_probes.sh PROBE_TOOL X_TEST_WINDOW
+set -euo pipefail
+PROBE=$(readlink -f "$1")
+X_TEST_WINDOW=$(readlink -f "$2")
+source "$(dirname "$0")/x11_rig.sh"
+need_tools Xvfb openbox xdotool xdpyinfo xprop pulseaudio paplay sox
+
+# ---- window probe -----------------------------------------------------------
+out=$(DISPLAY= "$PROBE" window 2>&1) && fail "no display answered: $out"
+[[ $out == "no X display: DISPLAY is not set" ]] || fail "no display: $out"
+
+start_x
+open_window "Plain title"
+[[ $("$PROBE" window) == $'x_test_window\tPlain title' ]] || fail "plain: $("$PROBE" window)"
+
+# Older toolkits: WM_NAME only, as COMPOUND_TEXT, two lines; no process id.
+bg "$X_TEST_WINDOW" --compound-title --no-pid --class JpApp
+xdotool search --sync --class JpApp windowactivate --sync >/dev/null 2>&1
+[[ $("$PROBE" window) == $'JpApp\t日本語' ]] || fail "compound text: $("$PROBE" window)"
+
+open_window $'first line\nsecond line' 2>/dev/null || true
+xdotool search --sync --name '^first line' windowactivate --sync >/dev/null 2>&1
+[[ $("$PROBE" window) == $'x_test_window\tfirst line' ]] || fail "two lines: $("$PROBE" window)"
+
+# With every window closed no window is active: a clear error, not a crash.
+for p in "${RIG_PIDS[@]:2}"; do kill "$p"; done
+sleep 0.5
+out=$("$PROBE" window 2>&1) && fail "no active window answered: $out"
+[[ $out == *"active window"* ]] || fail "no active window: $out"
+
+# ---- input listeners --------------------------------------------------------
+open_window "Input"
+"$PROBE" listen 4 >"$WORK/events" &
+LISTEN=$!
+for _ in $(seq 50); do grep -q listening "$WORK/events" && break; sleep 0.1; done
+xdotool key a Left Up Right Down b
+xdotool mousemove 100 100 mousedown 1 mousemove 160 40 mouseup 1
+xdotool click 4 click 5 click 6 click 7 click 3
+wait "$LISTEN" || fail "the listener failed: $(cat "$WORK/events")"
+expected="listening
+key
+arrow
+arrow
+arrow
+arrow
+key
+press 100 100 1
+release 160 40 1
+scroll 0 1
+scroll 0 -1
+scroll -1 0
+scroll 1 0
+press 160 40 3
+release 160 40 3
+stopped"
+[[ $(cat "$WORK/events") == "$expected" ]] || fail "events:
+$(cat "$WORK/events")"
+
+# ---- audio probe ------------------------------------------------------------
+out=$(XDG_RUNTIME_DIR="$WORK/none" PULSE_SERVER="unix:$WORK/none/native" "$PROBE" audio)
+[[ $out == "Error: "*$'\nsilent' ]] || fail "no sound server: $out"
+start_pulse
+[[ $("$PROBE" audio) == silent ]] || fail "idle: $("$PROBE" audio)"
+sox -n -r 44100 -c 2 -b 16 "$WORK/tone.wav" synth 3 sine 440 vol 0.3
+bg paplay -d nullsink "$WORK/tone.wav"
+sleep 1
+[[ $("$PROBE" audio) == active ]] || fail "playing: $("$PROBE" audio)"
+bg parecord -d nullsink.monitor "$WORK/monitor.wav"
+sleep 3.5
+[[ $("$PROBE" audio) == silent ]] || fail "recording a monitor counted: $("$PROBE" audio)"
+echo "linux probes: ok"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Compiles the Windows probes and input listeners with Debian's mingw-w64
+# cross compiler and links them into a small program, so that they are known
+# to build without a Windows machine. Exit code 77 (skipped) without the
+# compiler (apt-get install g++-mingw-w64-x86-64-posix).
+set -euo pipefail
+REPO=$(cd "$(dirname "$0")/../.." && pwd)
+CXX=$(command -v x86_64-w64-mingw32-g++-posix || true)
+if [[ -z $CXX ]]; then
+  echo "SKIP: x86_64-w64-mingw32-g++-posix is not installed"
+  exit 77
+fi
+[[ -f /usr/include/date/date.h ]] || { echo "SKIP: date/date.h is not installed"; exit 77; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+# Only the header-only date library is taken from the host's headers.
+mkdir -p "$WORK/include"
+ln -s /usr/include/date "$WORK/include/date"
+
+cat >"$WORK/main.cpp" <<'CPP'
+#include <iostream>
+#include "awatch/audio_probe.h"
+#include "awatch/input_listener.h"
+#include "awatch/window_probe.h"
+int main() {
+  try {
+    auto s = vk::awatch::get_window_info();
+    std::cout << s.app << "\t" << s.title << "\n";
+  } catch (const std::exception& e) {
+    std::cout << e.what() << "\n";
+  }
+  std::cout << vk::awatch::make_audio_probe()->is_audio_active() << "\n";
+  auto mouse = vk::awatch::system_input_listeners().start_mouse({});
+  mouse->stop();
+}
+CPP
+S="$REPO/src/awatch"
+"$CXX" -std=c++20 -Wall -Wextra -Werror -O1 -I"$REPO/src" -I"$WORK/include" -o "$WORK/probes.exe" \
+  "$WORK/main.cpp" "$S/window_probe.cpp" "$S/window_probe_windows.cpp" \
+  "$S/audio_probe_windows.cpp" "$S/input_listener_windows.cpp" \
+  -static -lpsapi -lole32 -luser32
+echo "windows cross compile: ok ($(du -k "$WORK/probes.exe" | cut -f1) kB)"

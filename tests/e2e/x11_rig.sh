@@ -1,0 +1,74 @@
+# Shared by the end-to-end scripts that need a desktop: a scratch folder, an
+# Xvfb display with openbox, optionally a PulseAudio server with a null sink;
+# everything started here is stopped by PID on exit.
+#
+#   source x11_rig.sh; need_tools TOOL...; start_x; start_pulse
+#
+# need_tools ends the script with code 77 (skipped) when a tool is missing.
+
+WORK=$(mktemp -d)
+RIG_PIDS=()
+rig_cleanup() {
+  local p
+  for ((i = ${#RIG_PIDS[@]} - 1; i >= 0; i--)); do
+    p=${RIG_PIDS[i]}
+    kill "$p" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+  done
+  if [[ -n ${PULSE_PID:-} ]]; then kill "$PULSE_PID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap rig_cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+need_tools() {
+  local t
+  for t in "$@"; do
+    if ! command -v "$t" >/dev/null 2>&1; then
+      echo "SKIP: $t is not installed (scripts/install-deps.sh --test installs it)"
+      exit 77
+    fi
+  done
+}
+
+# Runs "$@" in the background and remembers its PID for the clean-up.
+bg() { "$@" & RIG_PIDS+=("$!"); }
+
+start_x() {
+  local n
+  for n in $(seq 90 140); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    bg Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    if xdpyinfo >/dev/null 2>&1; then break; fi
+    unset DISPLAY
+  done
+  [[ -n ${DISPLAY:-} ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  bg openbox --sm-disable >"$WORK/openbox.log" 2>&1
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$WORK/openbox.log")"
+}
+
+# A PulseAudio server of our own, its files under $WORK.
+start_pulse() {
+  mkdir -p -m 700 "$WORK/pa-run" "$WORK/pa-home"
+  export XDG_RUNTIME_DIR="$WORK/pa-run"
+  HOME="$WORK/pa-home" pulseaudio -D --system=false --exit-idle-time=-1 --disallow-exit -n \
+    --load="module-null-sink sink_name=nullsink" --load="module-native-protocol-unix auth-anonymous=1" \
+    --log-target="file:$WORK/pulse.log" || fail "pulseaudio did not start"
+  PULSE_PID=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+}
+
+# Starts a test window and waits until the window manager makes it active.
+open_window() {
+  local title=$1
+  shift
+  bg "$X_TEST_WINDOW" --title "$title" "$@"
+  xdotool search --sync --name "^$title\$" windowactivate --sync >/dev/null 2>&1 \
+    || fail "window '$title' did not come to the front"
+}
