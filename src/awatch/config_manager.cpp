@@ -1,11 +1,5 @@
 #include "awatch/config_manager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "common/files.h"
@@ -125,48 +119,6 @@ const std::string_view DEFAULT_CONFIG_WIN =
 
 namespace {
 
-[[noreturn]] void raise(const std::string& what, const fs::path& path, int err) {
-  throw FileError(what + " " + path.string() + ": " + std::strerror(err));
-}
-
-// Replaces `path` with `content` through a sibling file created readable and
-// writable by its owner only, so the password never sits in a file others
-// can read, not even for a moment.
-void write_owner_only(const fs::path& path, std::string_view content) {
-  auto tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
-  ::unlink(tmp.c_str());  // a leftover of a crash
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) raise("cannot create", tmp, errno);
-  auto fail = [&](const char* what) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    raise(what, tmp, err);
-  };
-  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) fail("cannot restrict");
-  const char* p = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("cannot write");
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail("cannot write");
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    raise("cannot write", tmp, err);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    raise("cannot replace", path, err);
-  }
-}
-
 IniDocument parse_file(const fs::path& file, std::string_view text) {
   try {
     return IniDocument::parse(text);
@@ -189,7 +141,7 @@ ConfigManager::ConfigManager(fs::path config_dir, Platform platform)
       default_config_(IniDocument::parse(default_config_text(platform))) {
   fs::create_directories(config_dir_);
   if (!fs::exists(config_file_)) {
-    write_owner_only(config_file_, default_config_text(platform));
+    write_file_atomic(config_file_, default_config_text(platform), FileAccess::kOwnerOnly);
     log::get_logger("awatch.config")->info("created {}", config_file_.string());
   }
   config_ = parse_file(config_file_, read_file(config_file_));
@@ -217,7 +169,9 @@ bool ConfigManager::merge_with_default() {
   return added;
 }
 
-void ConfigManager::save() const { write_owner_only(config_file_, config_.text()); }
+void ConfigManager::save() const {
+  write_file_atomic(config_file_, config_.text(), FileAccess::kOwnerOnly);
+}
 
 std::optional<std::string> ConfigManager::get(std::string_view section,
                                               std::string_view key) const {

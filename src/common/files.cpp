@@ -1,6 +1,7 @@
 #include "common/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,11 +27,23 @@ std::string read_file(const std::filesystem::path& path) {
   return ss.str();
 }
 
-void write_file_atomic(const std::filesystem::path& path, std::string_view content) {
+void write_file_atomic(const std::filesystem::path& path, std::string_view content,
+                       FileAccess access) {
   auto tmp = path;
   tmp += ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const bool owner_only = access == FileAccess::kOwnerOnly;
+  // An owner-only file is created afresh (a leftover of a crash removed
+  // first), so it never inherits a wider mode.
+  if (owner_only) ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | (owner_only ? O_EXCL : O_TRUNC) | O_CLOEXEC,
+                  owner_only ? S_IRUSR | S_IWUSR : 0644);
   if (fd < 0) raise("cannot create", tmp, errno);
+  if (owner_only && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    raise("cannot restrict", tmp, err);
+  }
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {

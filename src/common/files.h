@@ -16,9 +16,16 @@ class FileError : public std::runtime_error {
 // The bytes of `path`; throws FileError naming the path and the reason.
 std::string read_file(const std::filesystem::path& path);
 
+// Who may read a file written by write_file_atomic.
+enum class FileAccess {
+  kDefault,    // as the process's umask allows (0644 at most)
+  kOwnerOnly,  // the owner alone (0600), from the moment the file exists
+};
+
 // Replaces `path` with `content` by writing a sibling file, flushing it to disk
 // and renaming it over the old one: a crash or a full disk leaves either the
 // old file or the new one, never a half-written file. Throws FileError.
-void write_file_atomic(const std::filesystem::path& path, std::string_view content);
+void write_file_atomic(const std::filesystem::path& path, std::string_view content,
+                       FileAccess access = FileAccess::kDefault);
 
 }  // namespace vk
