@@ -12,23 +12,37 @@ need_tools Xvfb openbox xdotool xdpyinfo xprop pulseaudio paplay sox
 out=$(DISPLAY= "$PROBE" window 2>&1) && fail "no display answered: $out"
 [[ $out == "no X display: DISPLAY is not set" ]] || fail "no display: $out"
 
+# The window probe's answer once the window manager has settled (it may name
+# the new window a moment after activating it): true when it reads `want`
+# within three seconds.
+window_reads() {
+  local want=$1
+  for _ in $(seq 30); do
+    [[ $("$PROBE" window 2>&1) == "$want" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 start_x
 open_window "Plain title"
-[[ $("$PROBE" window) == $'x_test_window\tPlain title' ]] || fail "plain: $("$PROBE" window)"
+window_reads $'x_test_window\tPlain title' || fail "plain: $("$PROBE" window 2>&1)"
 
 # Older toolkits: WM_NAME only, as COMPOUND_TEXT, two lines; no process id.
 bg "$X_TEST_WINDOW" --compound-title --no-pid --class JpApp
 xdotool search --sync --class JpApp windowactivate --sync >/dev/null 2>&1
-[[ $("$PROBE" window) == $'JpApp\t日本語' ]] || fail "compound text: $("$PROBE" window)"
+window_reads $'JpApp\t日本語' || fail "compound text: $("$PROBE" window 2>&1)"
 
 open_window $'first line\nsecond line' 2>/dev/null || true
 xdotool search --sync --name '^first line' windowactivate --sync >/dev/null 2>&1
-[[ $("$PROBE" window) == $'x_test_window\tfirst line' ]] || fail "two lines: $("$PROBE" window)"
+window_reads $'x_test_window\tfirst line' || fail "two lines: $("$PROBE" window 2>&1)"
 
 # With every window closed no window is active: a clear error, not a crash.
 for p in "${RIG_PIDS[@]:2}"; do kill "$p"; done
-sleep 0.5
-out=$("$PROBE" window 2>&1) && fail "no active window answered: $out"
+for _ in $(seq 30); do
+  out=$("$PROBE" window 2>&1) || break
+  sleep 0.1
+done
 [[ $out == *"active window"* ]] || fail "no active window: $out"
 
 # ---- input listeners --------------------------------------------------------
