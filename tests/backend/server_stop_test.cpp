@@ -36,54 +36,55 @@ bool still_waiting(int fd) {
 }
 
 bool accepts_connections(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
+  const int fd = connect_to(port);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
 }
 
-TEST(ServerStop, StoppedBeforeRunningReleasesThePort) {
-  testing::TempDir dir;
-  AppPaths paths{dir.path(), testing::resource_dir()};
-  Server server(paths);
-  std::string error;
-  ASSERT_TRUE(server.bind(0, &error)) << error;
-  server.stop();
-  std::thread runner([&] { server.run(); });
+// A server on a free port of a scratch data directory.
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server_.bind(0, &error)) << error;
+  }
+  void TearDown() override { stop_and_join(); }
+  // Runs the server on a thread of its own and waits until it answers.
+  void run() {
+    runner_ = std::thread([&] { server_.run(); });
+    while (!accepts_connections(server_.port())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void stop_and_join() {
+    server_.stop();
+    if (runner_.joinable()) runner_.join();
+  }
+
+  testing::TempDir dir_;
+  Server server_{AppPaths{dir_.path(), testing::resource_dir()}};
+  std::thread runner_;
+};
+
+TEST_F(ServerTest, StoppedBeforeRunningReleasesThePort) {
+  server_.stop();
+  std::thread runner([&] { server_.run(); });
   runner.join();  // returns at once
-  EXPECT_FALSE(accepts_connections(server.port()));
+  EXPECT_FALSE(accepts_connections(server_.port()));
 }
 
-TEST(ServerStop, StopsARunningServer) {
-  testing::TempDir dir;
-  AppPaths paths{dir.path(), testing::resource_dir()};
-  Server server(paths);
-  std::string error;
-  ASSERT_TRUE(server.bind(0, &error)) << error;
-  std::thread runner([&] { server.run(); });
-  while (!accepts_connections(server.port())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  server.stop();
-  runner.join();
-  EXPECT_FALSE(accepts_connections(server.port()));
+TEST_F(ServerTest, StopsARunningServer) {
+  run();
+  stop_and_join();
+  EXPECT_FALSE(accepts_connections(server_.port()));
 }
 
-TEST(ServerConnections, AnIdleConnectionHoldsUpNoOtherRequest) {
-  testing::TempDir dir;
-  AppPaths paths{dir.path(), testing::resource_dir()};
-  Server server(paths);
-  std::string error;
-  ASSERT_TRUE(server.bind(0, &error)) << error;
-  std::thread runner([&] { server.run(); });
-  while (!accepts_connections(server.port())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-
-  const int idle = connect_to(server.port());  // sends nothing
+TEST_F(ServerTest, AnIdleConnectionHoldsUpNoOtherRequest) {
+  run();
+  const int idle = connect_to(server_.port());  // sends nothing
   ASSERT_GE(idle, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const int fd = connect_to(server.port());
+  const int fd = connect_to(server_.port());
   ASSERT_GE(fd, 0);
   const std::string request = "GET /api/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
@@ -95,8 +96,7 @@ TEST(ServerConnections, AnIdleConnectionHoldsUpNoOtherRequest) {
   // The answer came while the idle connection was still being waited on.
   EXPECT_TRUE(still_waiting(idle));
   ::close(idle);
-  server.stop();
-  runner.join();
+  stop_and_join();
 }
 
 }  // namespace

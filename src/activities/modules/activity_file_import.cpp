@@ -20,17 +20,6 @@
 namespace vk::activities {
 namespace {
 
-std::string first_chars(const std::string& s, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == n) break;
-      ++seen;
-    }
-  }
-  return s.substr(0, i);
-}
-
 // Reads the fields of one row; every failure names the line.
 class RowReader {
  public:
@@ -67,7 +56,7 @@ class RowReader {
   }
   std::string text(std::size_t i, std::size_t max_chars) const {
     if (!rest::is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
-    return first_chars(fields_[i], max_chars);
+    return rest::first_chars(fields_[i], max_chars);
   }
 
   [[noreturn]] void fail(const std::string& why) const {

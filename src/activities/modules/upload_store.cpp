@@ -30,18 +30,6 @@ bool is_letter_or_digit(utf8proc_int32_t cp) {
   }
 }
 
-// The first `n` characters of UTF-8 text.
-std::string first_chars(const std::string& s, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == n) break;
-      ++seen;
-    }
-  }
-  return s.substr(0, i);
-}
-
 }  // namespace
 
 std::string get_valid_filename(std::string_view name) {
@@ -134,9 +122,9 @@ std::string UploadStore::save(std::string_view file_name, std::string_view conte
         throw UnusableFileName("ファイル名の拡張子が長すぎます: '" + name + "'");
       }
       std::size_t keep = std::min(rest::count_chars(root), kMaxStoredName - tail_chars);
-      root = first_chars(root, keep);
+      root = rest::first_chars(root, keep);
       while (!root.empty() && root.size() + tail_bytes > kMaxStoredNameBytes) {
-        root = first_chars(root, --keep);
+        root = rest::first_chars(root, --keep);
       }
       if (root.empty()) throw UnusableFileName("ファイル名の拡張子が長すぎます: '" + name + "'");
       candidate = root + suffix + ext;

@@ -91,6 +91,17 @@ size_t count_chars(std::string_view s) {
   return n;
 }
 
+std::string first_chars(std::string_view s, size_t n) {
+  size_t i = 0;
+  for (size_t seen = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == n) break;
+      ++seen;
+    }
+  }
+  return std::string(s.substr(0, i));
+}
+
 std::string type_name(const Json& j) {
   switch (j.type()) {
     case Json::value_t::array: return "list";
