@@ -5,14 +5,20 @@
  * Seconds are dropped once the value reaches an hour. Negative values keep
  * their sign (hour totals can run below zero near a range boundary).
  */
+/** Whole seconds split into sign, hours, minutes and seconds. */
+function splitSeconds(seconds: number): { sign: string; h: number; m: number; s: number } {
+  const total = Math.floor(Math.abs(seconds));
+  return {
+    sign: seconds < 0 ? '-' : '',
+    h: Math.floor(total / 3600),
+    m: Math.floor((total % 3600) / 60),
+    s: total % 60,
+  };
+}
+
 export function formatDuration(seconds: number | null | undefined): string {
   if (seconds == null || !Number.isFinite(seconds)) return '—';
-  const sign = seconds < 0 ? '-' : '';
-  let s = Math.floor(Math.abs(seconds));
-  const h = Math.floor(s / 3600);
-  s -= h * 3600;
-  const m = Math.floor(s / 60);
-  s -= m * 60;
+  const { sign, h, m, s } = splitSeconds(seconds);
   if (h > 0) return `${sign}${h}時間${String(m).padStart(2, '0')}分`;
   if (m > 0) return `${sign}${m}分${s > 0 ? `${String(s).padStart(2, '0')}秒` : ''}`;
   return `${sign}${s}秒`;
@@ -21,12 +27,7 @@ export function formatDuration(seconds: number | null | undefined): string {
 /** Seconds as H:MM:SS for table columns. */
 export function formatClockDuration(seconds: number | null | undefined): string {
   if (seconds == null || !Number.isFinite(seconds)) return '—';
-  const sign = seconds < 0 ? '-' : '';
-  let s = Math.floor(Math.abs(seconds));
-  const h = Math.floor(s / 3600);
-  s -= h * 3600;
-  const m = Math.floor(s / 60);
-  s -= m * 60;
+  const { sign, h, m, s } = splitSeconds(seconds);
   return `${sign}${h}:${String(m).padStart(2, '0')}:${String(s).padStart(2, '0')}`;
 }
 

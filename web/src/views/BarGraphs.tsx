@@ -8,7 +8,7 @@ import { useApi } from '../components/useApi';
 import { formatClockDuration, formatDuration, formatNumber, formatPercent } from '../lib/format';
 import { usePaging } from '../lib/usePaging';
 import type { CategoryGroup } from '../types';
-import { Async, NeedPerspective, dateTimeOf, useRange } from './common';
+import { Async, NeedPerspective, dateTimeOf, useRange, appName } from './common';
 
 const PAGE_SIZE = 50;
 
@@ -149,7 +149,7 @@ function Drill({ row, onClose }: { row: Row; onClose: () => void }) {
                       <tr key={i}>
                         <td class="nowrap">{dateTimeOf(a.start_time)}</td>
                         <td class="num nowrap">{formatClockDuration(a.duration)}</td>
-                        <td class="ellipsis app-col">{a.app === 'audio_stream' ? '音声' : a.app}</td>
+                        <td class="ellipsis app-col">{appName(a.app)}</td>
                         <td class="ellipsis" title={a.title ?? ''}>
                           {a.title}
                         </td>

@@ -6,7 +6,7 @@ import { useApi } from '../components/useApi';
 import { formatDuration } from '../lib/format';
 import { usePaging } from '../lib/usePaging';
 import type { CategorizedRecord, Category, RegisteredPair } from '../types';
-import { Async, CategoryChip, NeedPerspective, useRange } from './common';
+import { Async, CategoryChip, NeedPerspective, useRange, appName } from './common';
 
 const PAGE_SIZE = 50;
 
@@ -155,7 +155,7 @@ export function CategorizeView() {
                             <td class="check-col">
                               <input type="checkbox" checked={selected.has(k)} aria-label="選択" onClick={(ev) => ev.stopPropagation()} onChange={() => toggle(k)} />
                             </td>
-                            <td class="ellipsis app-col">{e.app === 'audio_stream' ? '音声' : e.app}</td>
+                            <td class="ellipsis app-col">{appName(e.app)}</td>
                             <td class="ellipsis" title={e.title ?? ''}>
                               {e.title}
                             </td>

@@ -10,7 +10,7 @@ import { formatClockDuration, formatDuration, formatNumber } from '../lib/format
 import { formatClock, parseApiTime, periodInstants } from '../lib/tokyo';
 import { summarizeWork } from '../lib/worktime';
 import type { ActivityRecord, CategorizedRecord, CategoryGroup, HourBucket, Page, WorkingBar } from '../types';
-import { Async, CategoryChip, NeedPerspective, clockOf, label, useRange } from './common';
+import { Async, CategoryChip, NeedPerspective, clockOf, label, useRange, appName } from './common';
 
 const PAGE_SIZE = 20;
 
@@ -45,7 +45,7 @@ export function DashboardView() {
     const byApp = new Map<string, number>();
     for (const t of titles.data ?? []) byApp.set(t.app ?? '', (byApp.get(t.app ?? '') ?? 0) + t.duration);
     return [...byApp]
-      .map(([app, duration]) => ({ name: app === 'audio_stream' ? '音声' : app, value: duration }))
+      .map(([app, duration]) => ({ name: appName(app), value: duration }))
       .filter((a) => a.value > 0)
       .sort((a, b) => b.value - a.value)
       .slice(0, 10);
@@ -133,7 +133,7 @@ export function DashboardView() {
                     <tr key={i}>
                       <td class="ellipsis" title={label(t.app, t.title)}>
                         <div class="ellipsis">{t.title || '（無題）'}</div>
-                        <div class="muted small ellipsis">{t.app === 'audio_stream' ? '音声' : t.app}</div>
+                        <div class="muted small ellipsis">{appName(t.app)}</div>
                         <div class="meter">
                           <span style={{ width: `${(t.duration / max) * 100}%` }} />
                         </div>
@@ -201,7 +201,7 @@ function DayEvents() {
                   <tr key={i}>
                     <td class="nowrap">{clockOf(e.start_time)}</td>
                     <td class="num nowrap">{formatClockDuration(e.duration)}</td>
-                    <td class="ellipsis app-col">{e.app === 'audio_stream' ? '音声' : e.app}</td>
+                    <td class="ellipsis app-col">{appName(e.app)}</td>
                     <td class="ellipsis" title={e.title ?? ''}>
                       {e.title}
                     </td>

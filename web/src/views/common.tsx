@@ -78,7 +78,12 @@ export function dateTimeOf(text: string | null, seconds = false): string {
   return formatDateTime(parseApiTime(text), seconds);
 }
 
+/** The application as shown: audio stretches read 音声. */
+export function appName(app: string | null): string {
+  return app === 'audio_stream' ? '音声' : app ?? '';
+}
+
 export function label(app: string | null, title: string | null): string {
-  if (app === 'audio_stream') return `音声: ${title ?? ''}`;
+  if (app === 'audio_stream') return `${appName(app)}: ${title ?? ''}`;
   return title ? `${app ?? ''} — ${title}` : app ?? '';
 }
