@@ -34,57 +34,15 @@ server_bin=$build/ve-karo
 [[ -f $build/resources/db.sqlite3 ]] || die "$build/resources/db.sqlite3 not found; build vk_resources"
 
 # ---- scratch home, resources and server --------------------------------------
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vk-admin-bench.XXXXXX")
-server_pid=
-cleanup() {
-  local rc=$?
-  if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
-    kill -INT "$server_pid" 2>/dev/null || true
-    for _ in $(seq 100); do
-      kill -0 "$server_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$server_pid" 2>/dev/null; then
-      echo "run_admin_bench: server did not stop within 10 s of SIGINT; killing it" >&2
-      kill -KILL "$server_pid" 2>/dev/null || true
-    fi
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-  exit "$rc"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-home=$scratch/home
-app_dir=$home/.ve-karo
-mkdir -p "$app_dir"
+source "$repo/bench/lib/server.sh"
+bench_scratch vk-admin-bench
 # The uploads land in the media folder: give the server a copy of its own.
 resources=$scratch/resources
 mkdir -p "$resources"
 cp -r "$build/resources/db.sqlite3" "$build/resources/fixture.json" "$build/resources/media" "$resources/"
 [[ -d $build/resources/templates ]] && cp -r "$build/resources/templates" "$resources/"
 cp "$resources/db.sqlite3" "$app_dir/db.sqlite3"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-printf '{"port": %d}' "$port" >"$app_dir/my_app_config.json"
-
-echo "== starting ve-karo on 127.0.0.1:$port"
-(cd "$scratch" && HOME=$home exec "$server_bin" --headless --no-watchers \
-  --resources "$resources") >"$scratch/server.log" 2>&1 &
-server_pid=$!
-
-ready=0
-for _ in $(seq 300); do
-  if ! kill -0 "$server_pid" 2>/dev/null; then
-    cat "$scratch/server.log" >&2
-    die "ve-karo exited during start-up (log above)"
-  fi
-  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 2 "http://127.0.0.1:$port/api/" || true)
-  if [[ $code == 200 ]]; then ready=1; break; fi
-  sleep 0.1
-done
-((ready)) || { cat "$scratch/server.log" >&2; die "GET /api/ did not answer 200 within 30 s"; }
+bench_start_server "$server_bin" "$resources"
 
 # ---- measurements -------------------------------------------------------------
 PORT=$port REPS=$reps ROWS=$rows SCRATCH=$scratch TEMPLATE=$resources/db.sqlite3 \
