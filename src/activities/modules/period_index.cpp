@@ -7,6 +7,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "activities/modules/query_params.h"
+
 namespace vk::activities {
 namespace {
 
@@ -101,6 +103,11 @@ KindOfValue kind_of_value_from(std::string_view text) {
   if (s == "scrolls") return KindOfValue::SCROLLS;
   if (s == "distance") return KindOfValue::DISTANCE;
   return KindOfValue::DURATION;
+}
+
+void CreateIndexMixin::read_period_params(const rest::RequestContext& ctx) {
+  kind_of_period = ctx.query("kind_of_period") ? lower_param(ctx, "kind_of_period") : "day";
+  kind_of_value = kind_of_value_from(lower_param(ctx, "kind_of_value"));
 }
 
 std::vector<Slot> CreateIndexMixin::createArray() const {

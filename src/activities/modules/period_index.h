@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "activities/activity_record.h"
+#include "backend/rest/request_context.h"
 #include "common/datetime.h"
 
 namespace vk::activities {
@@ -41,6 +42,10 @@ class CreateIndexMixin {
   std::vector<Slot> createIndexData(const std::vector<ActivityRecord>& records) const;
 
  protected:
+  // Reads `kind_of_period` ("day" when absent) and `kind_of_value`, any
+  // letter case.
+  void read_period_params(const rest::RequestContext& ctx);
+
   std::string kind_of_period = "day";  // lower case
   KindOfValue kind_of_value = KindOfValue::DURATION;
   std::optional<Instant> period_start;

@@ -2,15 +2,13 @@
 
 #include <stdexcept>
 
-#include "activities/modules/query_params.h"
 #include "activities/serializers/category_serializers.h"
 
 namespace vk::activities {
 
 void PeriodicalCategoriesView::evaluate_params(const rest::RequestContext& ctx) {
   SortOutByCategoriesView::evaluate_params(ctx);
-  kind_of_period = ctx.query("kind_of_period") ? lower_param(ctx, "kind_of_period") : "day";
-  kind_of_value = kind_of_value_from(lower_param(ctx, "kind_of_value"));
+  read_period_params(ctx);
 }
 
 std::vector<ActivityRecord> PeriodicalCategoriesView::get_combined_queryset(

@@ -1,14 +1,11 @@
 #include "activities/viewset/periodical_graph_view.h"
 
-#include "activities/modules/query_params.h"
 #include "activities/serializers/periodical_graph_serializer.h"
 
 namespace vk::activities {
 
 void TotalEventTimeForPeriodicalGraph::evaluate_params(const rest::RequestContext& ctx) {
-  kind_of_period = lower_param(ctx, "kind_of_period");
-  if (!ctx.query("kind_of_period")) kind_of_period = "day";
-  kind_of_value = kind_of_value_from(lower_param(ctx, "kind_of_value"));
+  read_period_params(ctx);
 }
 
 std::vector<ActivityRecord> TotalEventTimeForPeriodicalGraph::get_combined_queryset(
