@@ -5,7 +5,7 @@
 #
 #   bench/run_watch_bench.sh [--seconds N]
 #
-# Needs ve-karo and tests/awatch/x_test_window built in $VK_BUILD (default
+# Needs ve-karo and tests/probes/x_test_window built in $VK_BUILD (default
 # build/). Goal: on average under 0.2% of one core, and no growth of the
 # resident memory over the run.
 set -euo pipefail
@@ -21,7 +21,7 @@ while (($#)); do
   esac
 done
 BIN=$build/ve-karo
-X_TEST_WINDOW=$build/tests/awatch/x_test_window
+X_TEST_WINDOW=$build/tests/probes/x_test_window
 [[ -x $BIN && -x $X_TEST_WINDOW ]] \
   || { echo "run_watch_bench: build ve-karo and x_test_window in $build first" >&2; exit 1; }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "awatch/stand_alone.h"
+#include "delivery/stand_alone.h"
 #include "bootstrap/port.h"
 #include "common/app_dir.h"
 #include "common/logging.h"

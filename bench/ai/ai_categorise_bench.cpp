@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "activities/activity_record.h"
-#include "activities/modules/ai/manager_predictor_provider.h"
-#include "activities/modules/ai/predictor_manager.h"
+#include "ai/manager_predictor_provider.h"
+#include "ai/predictor_manager.h"
 #include "activities/modules/perspective_model.h"
 #include "common/sqlite.h"
 

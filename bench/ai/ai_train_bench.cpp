@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "activities/modules/ai/label_codes.h"
-#include "activities/modules/ai/logistic_regression.h"
-#include "activities/modules/ai/predictor.h"
-#include "activities/modules/ai/tfidf_vectorizer.h"
-#include "activities/modules/ai/tokenizer.h"
-#include "activities/modules/ai/train_test_split.h"
+#include "ai/label_codes.h"
+#include "ai/logistic_regression.h"
+#include "ai/predictor.h"
+#include "ai/tfidf_vectorizer.h"
+#include "ai/tokenizer.h"
+#include "ai/train_test_split.h"
 #include "common/json.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The stored record kinds of the activity API and their JSON shapes.
 #pragma once
 
-#include "backend/rest/record_kind.h"
+#include "rest/record_kind.h"
 
 namespace vk::activities {
 

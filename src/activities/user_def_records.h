@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "backend/rest/record_kind.h"
+#include "rest/record_kind.h"
 
 namespace vk::db {
 class Connection;

@@ -1,6 +1,6 @@
 #include "backend/api_root.h"
 
-#include "backend/rest/json_writer.h"
+#include "rest/json_writer.h"
 
 namespace vk::backend {
 

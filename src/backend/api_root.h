@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::backend {
 

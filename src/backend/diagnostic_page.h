@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/rest/http.h"
-#include "backend/rest/route_table.h"
+#include "rest/http.h"
+#include "rest/route_table.h"
 
 namespace vk::backend {
 

@@ -6,8 +6,8 @@
 #include <typeinfo>
 
 #include "backend/diagnostic_page.h"
-#include "backend/rest/errors.h"
-#include "backend/rest/request_context.h"
+#include "rest/errors.h"
+#include "rest/request_context.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
 

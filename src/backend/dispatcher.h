@@ -4,8 +4,8 @@
 // Thread rule: handle() is called by the server's single worker only.
 #pragma once
 
-#include "backend/rest/http.h"
-#include "backend/rest/route_table.h"
+#include "rest/http.h"
+#include "rest/route_table.h"
 #include "common/paths.h"
 
 namespace vk::backend {

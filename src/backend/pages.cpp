@@ -4,7 +4,7 @@
 #include <map>
 
 #include "backend/diagnostic_page.h"
-#include "backend/rest/errors.h"
+#include "rest/errors.h"
 #include "common/files.h"
 
 namespace vk::backend {

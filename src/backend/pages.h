@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::backend {
 

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <thread>
 
-#include "activities/modules/ai/manager_predictor_provider.h"
+#include "ai/manager_predictor_provider.h"
 #include "activities/modules/predictor_provider.h"
 #include "backend/dispatcher.h"
-#include "backend/rest/url.h"
+#include "rest/url.h"
 #include "backend/urls.h"
 #include "common/logging.h"
 

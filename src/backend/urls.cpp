@@ -1,7 +1,7 @@
 #include "backend/urls.h"
 
-#include "activities/modules/ai/keyword_candidate_view.h"
-#include "activities/modules/ai/predictor_views.h"
+#include "ai/viewset/keyword_candidate_view.h"
+#include "ai/viewset/predictor_views.h"
 #include "activities/viewset/activity_db_info_view.h"
 #include "activities/viewset/activity_viewset.h"
 #include "activities/viewset/audio_activity_views.h"

@@ -2,7 +2,7 @@
 // record routes), the dashboard's page paths, and the file folders.
 #pragma once
 
-#include "backend/rest/route_table.h"
+#include "rest/route_table.h"
 
 namespace vk::backend {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <iostream>
 
-#include "backend/rest/request_context.h"
+#include "rest/request_context.h"
 #include "common/sqlite.h"
 #include "system/serializers.h"
 #include "system/table_list.h"

@@ -11,7 +11,7 @@
 // read-only and nothing is ever created beside it.
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::system {
 

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "activities/modules/upload_store.h"
-#include "backend/rest/errors.h"
-#include "backend/rest/request_context.h"
+#include "rest/errors.h"
+#include "rest/request_context.h"
 #include "common/sqlite.h"
 #include "system/records.h"
 #include "system/serializers.h"

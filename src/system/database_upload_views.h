@@ -16,8 +16,8 @@
 //   copy that still exists and every history record, and answers [].
 #pragma once
 
-#include "backend/rest/endpoint.h"
-#include "backend/rest/record_viewset.h"
+#include "rest/endpoint.h"
+#include "rest/record_viewset.h"
 
 namespace vk::system {
 

@@ -5,7 +5,7 @@
 #include "activities/records.h"
 #include "activities/serializers/file_update_history_serializers.h"
 #include "activities/user_def_records.h"
-#include "backend/rest/request_context.h"
+#include "rest/request_context.h"
 #include "common/sqlite.h"
 #include "system/fixture.h"
 #include "system/records.h"

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::system {
 

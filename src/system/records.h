@@ -7,7 +7,7 @@
 //   texts; the first row with key "schema_version" holds the schema version.
 #pragma once
 
-#include "backend/rest/record_kind.h"
+#include "rest/record_kind.h"
 
 namespace vk::system {
 

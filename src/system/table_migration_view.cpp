@@ -4,7 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "backend/rest/request_context.h"
+#include "rest/request_context.h"
 #include "system/data_exporter.h"
 #include "system/serializers.h"
 #include "system/table_list.h"

@@ -9,7 +9,7 @@
 // with a `detail`. The uploaded file is opened read-only.
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::system {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "activities/modules/upload_store.h"
-#include "backend/rest/errors.h"
+#include "rest/errors.h"
 
 namespace vk::system {
 namespace fs = std::filesystem;

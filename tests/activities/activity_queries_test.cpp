@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/api_test_support.h"
-#include "backend/rest/url.h"
+#include "rest/url.h"
 
 namespace vk::testing {
 namespace {

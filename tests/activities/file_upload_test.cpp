@@ -12,7 +12,7 @@
 #include "activities/modules/csv_reader.h"
 #include "activities/modules/upload_store.h"
 #include "backend/api_test_support.h"
-#include "backend/rest/field_input.h"
+#include "rest/field_input.h"
 #include "common/logging.h"
 #include "system/multipart_form.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backend/api_test_support.h"
-#include "backend/rest/url.h"
+#include "rest/url.h"
 #include "common/datetime.h"
 
 namespace vk::testing {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "backend/rest/url.h"
+#include "rest/url.h"
 #include "backend/server.h"
 #include "common/datetime.h"
 

@@ -19,9 +19,9 @@ ln -s /usr/include/date "$WORK/include/date"
 
 cat >"$WORK/main.cpp" <<'CPP'
 #include <iostream>
-#include "awatch/audio_probe.h"
-#include "awatch/input_listener.h"
-#include "awatch/window_probe.h"
+#include "probes/audio_probe.h"
+#include "probes/input_listener.h"
+#include "probes/window_probe.h"
 int main() {
   try {
     auto s = vk::awatch::get_window_info();
@@ -34,7 +34,7 @@ int main() {
   mouse->stop();
 }
 CPP
-S="$REPO/src/awatch"
+S="$REPO/src/probes"
 "$CXX" -std=c++20 -Wall -Wextra -Werror -O1 -I"$REPO/src" -I"$WORK/include" -o "$WORK/probes.exe" \
   "$WORK/main.cpp" "$S/window_probe.cpp" "$S/window_probe_windows.cpp" \
   "$S/audio_probe_windows.cpp" "$S/input_listener_windows.cpp" \

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "activities/activity_record.h"
-#include "backend/rest/request_context.h"
+#include "rest/request_context.h"
 #include "common/datetime.h"
 
 namespace vk::activities {

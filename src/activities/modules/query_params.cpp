@@ -5,7 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "backend/rest/field_input.h"
+#include "rest/field_input.h"
 
 namespace vk::activities {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/rest/request_context.h"
+#include "rest/request_context.h"
 #include "common/datetime.h"
 
 namespace vk::activities {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "activities/records.h"
-#include "backend/rest/record_serializer.h"
+#include "rest/record_serializer.h"
 
 namespace vk::activities {
 

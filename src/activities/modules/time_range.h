@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "backend/rest/request_context.h"
+#include "rest/request_context.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
 

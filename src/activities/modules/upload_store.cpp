@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "backend/rest/field_input.h"
-#include "backend/rest/request_context.h"
+#include "rest/field_input.h"
+#include "rest/request_context.h"
 
 namespace vk::activities {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "activities/activity_record.h"
-#include "backend/rest/json_writer.h"
-#include "backend/rest/record_serializer.h"
+#include "rest/json_writer.h"
+#include "rest/record_serializer.h"
 
 namespace vk::activities {
 

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "backend/rest/json_writer.h"
-#include "backend/rest/record_serializer.h"
+#include "rest/json_writer.h"
+#include "rest/record_serializer.h"
 #include "common/json.h"
 
 namespace vk::activities {

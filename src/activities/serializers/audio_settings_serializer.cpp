@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "backend/rest/field_input.h"
-#include "backend/rest/json_writer.h"
+#include "rest/field_input.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 namespace {

@@ -1,6 +1,6 @@
 #include "activities/serializers/by_hour_serializer.h"
 
-#include "backend/rest/json_writer.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 

@@ -20,7 +20,7 @@
 #include "activities/modules/color_info.h"
 #include "activities/modules/period_index.h"
 #include "activities/modules/sort_out.h"
-#include "backend/rest/json_writer.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "backend/rest/field_input.h"
-#include "backend/rest/json_writer.h"
+#include "rest/field_input.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 namespace {

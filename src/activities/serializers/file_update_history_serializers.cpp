@@ -1,10 +1,10 @@
 #include "activities/serializers/file_update_history_serializers.h"
 
 #include "activities/modules/upload_store.h"
-#include "backend/rest/errors.h"
-#include "backend/rest/json_writer.h"
-#include "backend/rest/record_serializer.h"
-#include "backend/rest/request_context.h"
+#include "rest/errors.h"
+#include "rest/json_writer.h"
+#include "rest/record_serializer.h"
+#include "rest/request_context.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "activities/serializers/upload_form.h"
-#include "backend/rest/record_kind.h"
+#include "rest/record_kind.h"
 
 namespace vk::db {
 class Connection;

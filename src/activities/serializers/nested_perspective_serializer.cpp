@@ -1,8 +1,8 @@
 #include "activities/serializers/nested_perspective_serializer.h"
 
 #include "activities/user_def_records.h"
-#include "backend/rest/json_writer.h"
-#include "backend/rest/record_serializer.h"
+#include "rest/json_writer.h"
+#include "rest/record_serializer.h"
 #include "common/sqlite.h"
 
 namespace vk::activities {

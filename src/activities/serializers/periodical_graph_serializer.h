@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "activities/modules/period_index.h"
-#include "backend/rest/json_writer.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 

@@ -1,7 +1,7 @@
 // SystemSettingsSerializer: every column of the settings row, id first.
 #pragma once
 
-#include "backend/rest/record_serializer.h"
+#include "rest/record_serializer.h"
 
 namespace vk::activities {
 

@@ -1,8 +1,8 @@
 #include "activities/serializers/upload_form.h"
 
-#include "backend/rest/errors.h"
-#include "backend/rest/field_input.h"
-#include "backend/rest/request_context.h"
+#include "rest/errors.h"
+#include "rest/field_input.h"
+#include "rest/request_context.h"
 
 namespace vk::activities {
 

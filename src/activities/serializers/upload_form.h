@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/rest/http.h"
-#include "backend/rest/record_serializer.h"
+#include "rest/http.h"
+#include "rest/record_serializer.h"
 
 namespace vk::rest {
 class RequestContext;

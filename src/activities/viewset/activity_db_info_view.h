@@ -4,7 +4,7 @@
 // and latest start in the display form ("" when empty), and the row count.
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::activities {
 

@@ -7,8 +7,8 @@
 // stored records in the order sent).
 #pragma once
 
-#include "backend/rest/endpoint.h"
-#include "backend/rest/record_viewset.h"
+#include "rest/endpoint.h"
+#include "rest/record_viewset.h"
 
 namespace vk::activities {
 

@@ -11,8 +11,8 @@
 //   changes one record; the longest pair is not recomputed.
 #pragma once
 
-#include "backend/rest/endpoint.h"
-#include "backend/rest/record_viewset.h"
+#include "rest/endpoint.h"
+#include "rest/record_viewset.h"
 #include "common/json.h"
 
 namespace vk::activities {

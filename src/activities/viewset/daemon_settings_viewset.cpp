@@ -8,7 +8,7 @@
 #include "activities/modules/query_params.h"
 #include "activities/modules/settings_file.h"
 #include "activities/serializers/audio_settings_serializer.h"
-#include "backend/rest/field_input.h"
+#include "rest/field_input.h"
 #include "common/logging.h"
 
 namespace vk::activities {

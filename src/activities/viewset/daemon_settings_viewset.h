@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 #include "common/json.h"
 
 namespace vk::activities {

@@ -12,7 +12,7 @@
 //   so do the stored copy and the status sent.
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::activities {
 

@@ -5,7 +5,7 @@
 #include "activities/modules/activity_merge.h"
 #include "activities/modules/query_params.h"
 #include "activities/serializers/activity_serializer.h"
-#include "backend/rest/pagination.h"
+#include "rest/pagination.h"
 
 namespace vk::activities {
 

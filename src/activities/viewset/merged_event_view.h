@@ -21,8 +21,8 @@
 
 #include "activities/activity_record.h"
 #include "activities/modules/combined_activities.h"
-#include "backend/rest/endpoint.h"
-#include "backend/rest/json_writer.h"
+#include "rest/endpoint.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 

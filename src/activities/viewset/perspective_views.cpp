@@ -10,9 +10,9 @@
 
 #include "activities/serializers/nested_perspective_serializer.h"
 #include "activities/user_def_records.h"
-#include "backend/rest/errors.h"
-#include "backend/rest/json_writer.h"
-#include "backend/rest/record_serializer.h"
+#include "rest/errors.h"
+#include "rest/json_writer.h"
+#include "rest/record_serializer.h"
 #include "common/sqlite.h"
 
 namespace vk::activities {

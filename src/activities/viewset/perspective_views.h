@@ -10,7 +10,7 @@
 // none. A missing or non-integer `p_id` is an unexpected failure (500).
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::activities {
 

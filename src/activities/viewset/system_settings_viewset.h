@@ -2,7 +2,7 @@
 // rows (/api/SystemSettings/), ascending id.
 #pragma once
 
-#include "backend/rest/record_viewset.h"
+#include "rest/record_viewset.h"
 
 namespace vk::activities {
 

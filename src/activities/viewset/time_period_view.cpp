@@ -2,7 +2,7 @@
 
 #include "activities/modules/time_range.h"
 #include "activities/serializers/activity_serializer.h"
-#include "backend/rest/pagination.h"
+#include "rest/pagination.h"
 
 namespace vk::activities {
 namespace {

@@ -6,7 +6,7 @@
 // PaginatedEventView: GET /api/Activity/paginated_event/, always paged.
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::activities {
 

@@ -2,7 +2,7 @@
 // answers 24 hour buckets {"hour": "00".."23", "duration": seconds}.
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::activities {
 

@@ -5,9 +5,9 @@
 
 #include "activities/user_def_records.h"
 #include "activities/viewset/user_def_viewsets.h"
-#include "backend/rest/errors.h"
-#include "backend/rest/field_input.h"
-#include "backend/rest/record_serializer.h"
+#include "rest/errors.h"
+#include "rest/field_input.h"
+#include "rest/record_serializer.h"
 #include "common/sqlite.h"
 
 namespace vk::activities {

@@ -13,8 +13,8 @@
 // not an array of ids answers 400 and deletes nothing.
 #pragma once
 
-#include "backend/rest/endpoint.h"
-#include "backend/rest/record_kind.h"
+#include "rest/endpoint.h"
+#include "rest/record_kind.h"
 
 namespace vk::activities {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "activities/user_def_records.h"
-#include "backend/rest/errors.h"
-#include "backend/rest/field_input.h"
-#include "backend/rest/json_writer.h"
+#include "rest/errors.h"
+#include "rest/field_input.h"
+#include "rest/json_writer.h"
 #include "common/sqlite.h"
 
 namespace vk::activities {

@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "activities/serializers/editor_item_serializer.h"
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::db {
 class Connection;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "backend/rest/record_viewset.h"
+#include "rest/record_viewset.h"
 
 namespace vk::activities {
 

@@ -4,7 +4,7 @@
 #include "activities/modules/query_params.h"
 #include "activities/modules/time_range.h"
 #include "activities/modules/working_time.h"
-#include "backend/rest/json_writer.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 namespace {

@@ -5,7 +5,7 @@
 // "start_time", "end_time"} per bar in time order.
 #pragma once
 
-#include "backend/rest/endpoint.h"
+#include "rest/endpoint.h"
 
 namespace vk::activities {
 

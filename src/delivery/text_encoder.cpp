@@ -1,0 +1,83 @@
+#include "delivery/text_encoder.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+namespace vk::awatch {
+namespace {
+
+iconv_t open_converter(const std::string& encoding) {
+  std::vector<std::string> names{encoding};
+  std::string dashed = encoding, underscored = encoding;
+  std::replace(dashed.begin(), dashed.end(), '_', '-');
+  std::replace(underscored.begin(), underscored.end(), '-', '_');
+  names.push_back(dashed);
+  names.push_back(underscored);
+  for (const auto& name : names) {
+    iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+    if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
+  }
+  throw std::invalid_argument("unknown text encoding: " + encoding);
+}
+
+// The length of the UTF-8 sequence at the front of `s`, or 1 when it is not one.
+size_t sequence_length(std::string_view s) {
+  auto b = static_cast<unsigned char>(s[0]);
+  size_t n = b < 0x80                   ? 1
+             : (b >= 0xC2 && b <= 0xDF) ? 2
+             : (b >= 0xE0 && b <= 0xEF) ? 3
+             : (b >= 0xF0 && b <= 0xF4) ? 4
+                                        : 1;
+  if (n > s.size()) return 1;
+  for (size_t i = 1; i < n; ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+TextEncoder::TextEncoder(const std::string& encoding) : cd_(open_converter(encoding)) {}
+
+TextEncoder::~TextEncoder() { iconv_close(static_cast<iconv_t>(cd_)); }
+
+std::string TextEncoder::encode(std::string_view utf8) {
+  auto cd = static_cast<iconv_t>(cd_);
+  std::string out(utf8.size() * 2 + 16, '\0');
+  size_t used = 0;
+  // Runs iconv over `in` (null: flush the shift state), growing `out` as needed.
+  // Answers false when it stopped at a character it could not convert.
+  auto convert = [&](std::string_view* in) {
+    for (;;) {
+      char* in_ptr = in ? const_cast<char*>(in->data()) : nullptr;
+      size_t in_left = in ? in->size() : 0;
+      char* out_ptr = out.data() + used;
+      size_t out_left = out.size() - used;
+      size_t rc = iconv(cd, in ? &in_ptr : nullptr, in ? &in_left : nullptr, &out_ptr, &out_left);
+      used = out.size() - out_left;
+      if (in) *in = in->substr(in->size() - in_left);
+      if (rc != static_cast<size_t>(-1)) return true;
+      if (errno == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      return false;  // EILSEQ or EINVAL: at a character it cannot take
+    }
+  };
+  std::string_view rest = utf8;
+  while (!convert(&rest)) {
+    rest.remove_prefix(sequence_length(rest));
+    std::string_view mark = "?";
+    convert(&mark);
+    ++replaced_;
+  }
+  convert(nullptr);
+  out.resize(used);
+  return out;
+}
+
+}  // namespace vk::awatch

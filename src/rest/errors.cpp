@@ -1,0 +1,37 @@
+#include "rest/errors.h"
+
+namespace vk::rest {
+
+Json detail(const std::string& message) {
+  Json j = Json::object();
+  j["detail"] = message;
+  return j;
+}
+
+HttpError::HttpError(int status, Json body, const std::string& reason)
+    : std::runtime_error(reason), status_(status), body_(std::move(body)) {}
+
+ValidationError::ValidationError(Json d) : HttpError(400, std::move(d), "Bad Request") {}
+
+ValidationError ValidationError::non_field(const std::string& message) {
+  Json j = Json::object();
+  j["non_field_errors"] = Json::array({message});
+  return ValidationError(std::move(j));
+}
+
+NotFound::NotFound(const std::string& d) : HttpError(404, detail(d), "Not Found") {}
+
+MethodNotAllowed::MethodNotAllowed(const std::string& method)
+    : HttpError(405, detail("メソッド \"" + method + "\" は許されていません。"),
+                "Method Not Allowed") {}
+
+ParseError::ParseError(const std::string& reason)
+    : HttpError(400, detail("JSON parse error - " + reason), "Bad Request") {}
+
+UnsupportedMediaType::UnsupportedMediaType(const std::string& media_type)
+    : HttpError(415, detail("リクエストのメディアタイプ \"" + media_type + "\" はサポートされていません。"),
+                "Unsupported Media Type") {}
+
+PermissionDenied::PermissionDenied(const std::string& d) : HttpError(403, detail(d), "Forbidden") {}
+
+}  // namespace vk::rest

@@ -1,0 +1,46 @@
+#include "rest/http.h"
+
+#include <strings.h>
+
+namespace vk::rest {
+
+std::optional<std::string> Request::header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return v;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Request::query_value(std::string_view name) const {
+  std::optional<std::string> found;
+  for (const auto& [k, v] : query) {
+    if (k == name) found = v;
+  }
+  return found;
+}
+
+Response Response::json(int status, const Json& body) { return json_text(status, dump_compact(body)); }
+
+Response Response::json_text(int status, std::string body) {
+  Response r;
+  r.status = status;
+  r.content_type = "application/json";
+  r.body = std::move(body);
+  return r;
+}
+
+Response Response::no_content() {
+  Response r;
+  r.status = 204;
+  return r;
+}
+
+Response Response::html(int status, std::string body) {
+  Response r;
+  r.status = status;
+  r.content_type = "text/html; charset=utf-8";
+  r.body = std::move(body);
+  return r;
+}
+
+}  // namespace vk::rest

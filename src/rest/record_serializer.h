@@ -1,0 +1,75 @@
+// Reads a record kind's JSON shape into stored values (with the uniqueness and
+// reference checks that need the database) and writes stored rows back out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rest/json_writer.h"
+#include "rest/record_kind.h"
+#include "common/json.h"
+#include "common/sqlite.h"
+
+namespace vk::rest {
+
+// Validated values to store, by field, in the kind's field order.
+struct RecordValues {
+  std::vector<std::pair<const Field*, db::Value>> values;
+  const db::Value* get(const std::string& name) const;
+  void set(const Field* field, db::Value v);
+};
+
+class RecordSerializer {
+ public:
+  explicit RecordSerializer(const RecordKind& kind) : kind_(kind) {}
+  const RecordKind& kind() const { return kind_; }
+
+  // The member errors of `data` ({} when valid); fills *out when valid.
+  // `partial`: only the members sent are read (PATCH). `instance_id`: the
+  // record being changed, left out of the uniqueness checks.
+  Json check(const Json& data, bool partial, std::optional<std::int64_t> instance_id,
+             db::Connection& db, RecordValues* out) const;
+  // check(), raising ValidationError on any error.
+  RecordValues validate(const Json& data, bool partial, std::optional<std::int64_t> instance_id,
+                        db::Connection& db) const;
+
+  // Inserts one record, filling defaults; answers its id.
+  std::int64_t insert(db::Connection& db, const RecordValues& values) const;
+  // Inserts all records with multi-row statements (the caller holds the
+  // transaction); answers the id of the first, the rest follow in order.
+  std::int64_t insert_many(db::Connection& db, const std::vector<RecordValues>& records) const;
+  void update(db::Connection& db, std::int64_t id, const RecordValues& values) const;
+
+  // The SELECT list of the shape's columns, in member order.
+  std::string select_list() const;
+  // Writes the record held by the current row of `st`, whose columns from
+  // `first` on are select_list().
+  void write(JsonWriter& w, const db::Statement& st, int first = 0) const;
+  // The stored record `id` as JSON text, or nothing when it does not exist.
+  std::optional<std::string> read_json(db::Connection& db, std::int64_t id) const;
+
+ private:
+  std::vector<const Field*> stored_fields() const;
+  const RecordKind& kind_;
+};
+
+// Writes one stored column value of `field` (type-directed: date-times in the
+// record form, reals always with a decimal point, booleans as true/false).
+void write_stored(JsonWriter& w, const Field& field, const db::Statement& st, int col);
+
+}  // namespace vk::rest
+
+namespace vk::rest {
+
+// Validates every element of the array `list` (uniqueness against stored rows;
+// elements are not compared with each other), then stores all of them in one
+// transaction and answers the stored records as a JSON array text, in the
+// order sent. Any element failing: ValidationError with one error object per
+// element ({} for valid ones); nothing stored. A refusal by the database (two
+// elements with the same unique value) rolls everything back and propagates.
+std::string create_all(db::Connection& db, const RecordSerializer& serializer, const Json& list);
+
+}  // namespace vk::rest

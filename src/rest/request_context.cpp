@@ -1,0 +1,91 @@
+#include "rest/request_context.h"
+
+#include <algorithm>
+
+#include "rest/errors.h"
+#include "rest/json_writer.h"
+#include "rest/url.h"
+#include "common/sqlite.h"
+
+namespace vk::rest {
+namespace {
+
+std::string media_type(const std::string& content_type) {
+  std::string t = content_type.substr(0, content_type.find(';'));
+  t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }),
+          t.end());
+  std::transform(t.begin(), t.end(), t.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return t;
+}
+
+// Form fields are texts; bytes that are not UTF-8 are refused rather than
+// stored, as they are in a JSON body.
+Json object_of(const Pairs& pairs) {
+  Json j = Json::object();
+  for (const auto& [k, v] : pairs) {
+    if (!is_valid_utf8(k) || !is_valid_utf8(v)) {
+      throw HttpError(400, detail("フォームのデータが UTF-8 ではありません。"), "Bad Request");
+    }
+    j[k] = v;  // the last value of a repeated name wins
+  }
+  return j;
+}
+
+}  // namespace
+
+RequestContext::RequestContext(const Request& request, const AppPaths& paths,
+                               std::map<std::string, std::string> path_params)
+    : request_(request), paths_(paths), path_params_(std::move(path_params)) {}
+
+RequestContext::~RequestContext() = default;
+
+std::string RequestContext::path_param(std::string_view name) const {
+  auto it = path_params_.find(std::string(name));
+  return it == path_params_.end() ? std::string() : it->second;
+}
+
+const Json& RequestContext::data() {
+  if (data_) return *data_;
+  const std::string type = media_type(request_.header("Content-Type").value_or(""));
+  if (request_.multipart || type == "multipart/form-data") {
+    data_ = object_of(request_.form_fields);
+  } else if (type == "application/x-www-form-urlencoded") {
+    data_ = object_of(parse_query(request_.body));
+  } else if (type.empty() || type == "application/json" ||
+             (type.size() > 5 && type.compare(type.size() - 5, 5, "+json") == 0)) {
+    if (request_.body.empty()) {
+      data_ = Json::object();
+    } else {
+      try {
+        data_ = Json::parse(request_.body);
+      } catch (const Json::exception& e) {
+        // Also a number beyond the range of a double (out_of_range).
+        throw ParseError(e.what());
+      }
+    }
+  } else {
+    throw UnsupportedMediaType(type);
+  }
+  return *data_;
+}
+
+db::Connection& RequestContext::db() {
+  if (!db_) {
+    db_ = std::make_unique<db::Connection>(
+        db::Connection::open(paths_.db(), {.foreign_keys = true}));
+  }
+  return *db_;
+}
+
+std::string RequestContext::absolute_uri(std::string_view path_and_query) const {
+  return "http://" + request_.header("Host").value_or("127.0.0.1") + std::string(path_and_query);
+}
+
+std::string RequestContext::request_uri() const {
+  std::string p = request_.raw_path;
+  if (!request_.query_string.empty()) p += "?" + request_.query_string;
+  return absolute_uri(p);
+}
+
+}  // namespace vk::rest

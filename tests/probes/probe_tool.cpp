@@ -1,0 +1,65 @@
+// Drives the system's probes and listeners from the command line, for the
+// end-to-end scripts:
+//
+//   probe_tool window          prints "app<TAB>title" of the window in front
+//   probe_tool audio           prints "active" or "silent"
+//   probe_tool listen SECONDS  prints one line per input event for SECONDS:
+//                              "press X Y BUTTON", "release X Y BUTTON",
+//                              "scroll DX DY", "key" or "arrow"
+//
+// Exit code 1 with the error on standard error when the probe fails.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "probes/audio_probe.h"
+#include "probes/input_listener.h"
+#include "probes/window_probe.h"
+
+using namespace vk::awatch;
+
+int main(int argc, char** argv) {
+  std::string what = argc > 1 ? argv[1] : "";
+  try {
+    if (what == "window") {
+      WindowSample s = get_window_info();
+      std::cout << s.app << "\t" << s.title << std::endl;
+      return 0;
+    }
+    if (what == "audio") {
+      std::cout << (make_audio_probe()->is_audio_active() ? "active" : "silent") << std::endl;
+      return 0;
+    }
+    if (what == "listen" && argc > 2) {
+      std::mutex mu;
+      auto say = [&](const std::string& line) {
+        std::lock_guard lock(mu);
+        std::cout << line << std::endl;
+      };
+      auto mouse = system_input_listeners().start_mouse(
+          {[&](double x, double y, int button, bool pressed) {
+             say(std::string(pressed ? "press " : "release ") + std::to_string(int(x)) + " " +
+                 std::to_string(int(y)) + " " + std::to_string(button));
+           },
+           [&](double, double, int dx, int dy) {
+             say("scroll " + std::to_string(dx) + " " + std::to_string(dy));
+           }});
+      auto keyboard = system_input_listeners().start_keyboard(
+          [&](Key k) { say(k == Key::kOther ? "key" : "arrow"); });
+      say("listening");
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(argv[2])));
+      mouse->stop();
+      keyboard->stop();
+      say("stopped");
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+  std::cerr << "usage: probe_tool window|audio|listen SECONDS" << std::endl;
+  return 2;
+}
