@@ -37,9 +37,9 @@ constexpr date::year_month_day kLastDay{date::year{2026}, date::month{11}, date:
 
 struct AppTitles {
   std::string app;
-  double weight;         // share of the window records
-  bool typing;           // keystrokes are common in it
-  bool scrolling;        // scrolling is common in it
+  double weight;   // share of the window records
+  bool typing;     // keystrokes are common in it
+  bool scrolling;  // scrolling is common in it
   std::vector<std::string> titles;
   mutable std::discrete_distribution<int> pick;  // the first titles come up most
 };
@@ -61,10 +61,10 @@ std::vector<AppTitles> make_catalogue() {
   std::vector<std::string> code;
   for (const char* project : {"ve-karo", "sales-dashboard"}) {
     for (const char* file :
-         {"main.cpp", "server.cpp", "server.h", "sqlite.cpp", "sqlite.h", "datetime.cpp",
-          "datetime.h", "CMakeLists.txt", "README.md", "schema.sql", "options.cpp",
-          "startup.cpp", "run_bench.sh", "app.js", "index.html", "style.css", "api.py",
-          "settings.json", "test_server.cpp", "Dockerfile"}) {
+         {"main.cpp",     "server.cpp",  "server.h",       "sqlite.cpp",      "sqlite.h",
+          "datetime.cpp", "datetime.h",  "CMakeLists.txt", "README.md",       "schema.sql",
+          "options.cpp",  "startup.cpp", "run_bench.sh",   "app.js",          "index.html",
+          "style.css",    "api.py",      "settings.json",  "test_server.cpp", "Dockerfile"}) {
       code.push_back(std::string(file) + " - " + project + " - Visual Studio Code");
     }
   }
@@ -74,30 +74,69 @@ std::vector<AppTitles> make_catalogue() {
   add("Code.exe", 0.17, true, true, std::move(code));
 
   add("chrome.exe", 0.21, false, true,
-      with_suffix({"Google 検索", "社内ポータル", "勤怠管理システム", "経費精算 - 申請一覧",
-                   "GitHub - ve-karo/ve-karo: Pull requests", "Issues · ve-karo/ve-karo",
-                   "cppreference.com", "std::chrono::zoned_time - cppreference.com",
-                   "SQLite Query Language: SELECT", "Stack Overflow - sqlite performance",
-                   "YouTube", "【研修】情報セキュリティ e-ラーニング", "Yahoo!ニュース",
-                   "日本経済新聞 電子版", "Googleカレンダー - 2026年 6月", "Gmail - 受信トレイ",
-                   "Google ドライブ - マイドライブ", "Google スプレッドシート - 売上速報",
-                   "Backlog - 課題一覧", "Backlog - VK-1234 ログイン画面の改修",
-                   "Confluence - 設計ドキュメント", "Confluence - 週次定例 議事録",
-                   "Jira - スプリントボード", "Jira - VK-2345 集計が遅い", "Zenn - C++20 入門",
-                   "Qiita - SQLite の JSON 出力", "Amazon.co.jp : USB-C ケーブル",
-                   "乗換案内 - 東京 → 大阪", "天気予報 - 東京都", "翻訳 - Google 翻訳",
-                   "Microsoft 365 - ホーム", "SharePoint - 営業部 ドキュメント",
-                   "Salesforce - 商談一覧", "Salesforce - 株式会社サンプル 商談",
-                   "freee 会計 - 取引一覧", "新しいタブ", "ChatGPT", "Notion - タスク管理",
-                   "Miro - ブレスト ボード", "Figma - 画面設計 v3"},
+      with_suffix({"Google 検索",
+                   "社内ポータル",
+                   "勤怠管理システム",
+                   "経費精算 - 申請一覧",
+                   "GitHub - ve-karo/ve-karo: Pull requests",
+                   "Issues · ve-karo/ve-karo",
+                   "cppreference.com",
+                   "std::chrono::zoned_time - cppreference.com",
+                   "SQLite Query Language: SELECT",
+                   "Stack Overflow - sqlite performance",
+                   "YouTube",
+                   "【研修】情報セキュリティ e-ラーニング",
+                   "Yahoo!ニュース",
+                   "日本経済新聞 電子版",
+                   "Googleカレンダー - 2026年 6月",
+                   "Gmail - 受信トレイ",
+                   "Google ドライブ - マイドライブ",
+                   "Google スプレッドシート - 売上速報",
+                   "Backlog - 課題一覧",
+                   "Backlog - VK-1234 ログイン画面の改修",
+                   "Confluence - 設計ドキュメント",
+                   "Confluence - 週次定例 議事録",
+                   "Jira - スプリントボード",
+                   "Jira - VK-2345 集計が遅い",
+                   "Zenn - C++20 入門",
+                   "Qiita - SQLite の JSON 出力",
+                   "Amazon.co.jp : USB-C ケーブル",
+                   "乗換案内 - 東京 → 大阪",
+                   "天気予報 - 東京都",
+                   "翻訳 - Google 翻訳",
+                   "Microsoft 365 - ホーム",
+                   "SharePoint - 営業部 ドキュメント",
+                   "Salesforce - 商談一覧",
+                   "Salesforce - 株式会社サンプル 商談",
+                   "freee 会計 - 取引一覧",
+                   "新しいタブ",
+                   "ChatGPT",
+                   "Notion - タスク管理",
+                   "Miro - ブレスト ボード",
+                   "Figma - 画面設計 v3"},
                   " - Google Chrome"));
 
   add("EXCEL.EXE", 0.13, true, true,
-      with_suffix({"週次報告書", "月次報告書_2026", "予算管理_2026年度", "勤怠集計表",
-                   "売上実績_6月", "見積書_株式会社サンプル", "請求書一覧", "工数管理表",
-                   "顧客リスト", "在庫一覧", "経費精算書", "タスク一覧", "Book1",
-                   "KPI ダッシュボード", "発注管理", "評価シート_上期", "テスト仕様書",
-                   "障害管理表", "議事録テンプレート", "sales_2026Q2"},
+      with_suffix({"週次報告書",
+                   "月次報告書_2026",
+                   "予算管理_2026年度",
+                   "勤怠集計表",
+                   "売上実績_6月",
+                   "見積書_株式会社サンプル",
+                   "請求書一覧",
+                   "工数管理表",
+                   "顧客リスト",
+                   "在庫一覧",
+                   "経費精算書",
+                   "タスク一覧",
+                   "Book1",
+                   "KPI ダッシュボード",
+                   "発注管理",
+                   "評価シート_上期",
+                   "テスト仕様書",
+                   "障害管理表",
+                   "議事録テンプレート",
+                   "sales_2026Q2"},
                   ".xlsx - Excel"));
   apps.back().titles.push_back("週次報告書.xlsx [読み取り専用] - Excel");
   apps.back().titles.push_back("Excel");
@@ -106,48 +145,57 @@ std::vector<AppTitles> make_catalogue() {
   }
 
   add("Teams.exe", 0.12, true, false,
-      {"【定例】プロジェクト会議 | Microsoft Teams", "【定例】朝会 | Microsoft Teams",
-       "週次ミーティング | Microsoft Teams", "1on1 佐藤 | Microsoft Teams",
-       "チャット | 山田 太郎 | Microsoft Teams", "チャット | 佐藤 花子 | Microsoft Teams",
-       "チャット | 鈴木 一郎 | Microsoft Teams", "チャット | 高橋 美咲 | Microsoft Teams",
-       "チャット | 開発チーム | Microsoft Teams", "一般 (営業部) | Microsoft Teams",
-       "一般 (開発部) | Microsoft Teams", "お知らせ (全社) | Microsoft Teams",
-       "アクティビティ | Microsoft Teams", "カレンダー | Microsoft Teams",
-       "ファイル | Microsoft Teams", "顧客打ち合わせ - 株式会社サンプル | Microsoft Teams",
-       "採用面接 | Microsoft Teams", "全社会議 | Microsoft Teams",
-       "Microsoft Teams", "通話中 | Microsoft Teams"});
-  for (const char* who : {"伊藤 健", "渡辺 直子", "中村 翔", "小林 由美", "加藤 大輔", "吉田 彩",
-                          "山本 拓也", "松本 恵", "井上 誠", "木村 涼子", "John Smith",
-                          "Maria Garcia"}) {
+      {"【定例】プロジェクト会議 | Microsoft Teams",
+       "【定例】朝会 | Microsoft Teams",
+       "週次ミーティング | Microsoft Teams",
+       "1on1 佐藤 | Microsoft Teams",
+       "チャット | 山田 太郎 | Microsoft Teams",
+       "チャット | 佐藤 花子 | Microsoft Teams",
+       "チャット | 鈴木 一郎 | Microsoft Teams",
+       "チャット | 高橋 美咲 | Microsoft Teams",
+       "チャット | 開発チーム | Microsoft Teams",
+       "一般 (営業部) | Microsoft Teams",
+       "一般 (開発部) | Microsoft Teams",
+       "お知らせ (全社) | Microsoft Teams",
+       "アクティビティ | Microsoft Teams",
+       "カレンダー | Microsoft Teams",
+       "ファイル | Microsoft Teams",
+       "顧客打ち合わせ - 株式会社サンプル | Microsoft Teams",
+       "採用面接 | Microsoft Teams",
+       "全社会議 | Microsoft Teams",
+       "Microsoft Teams",
+       "通話中 | Microsoft Teams"});
+  for (const char* who :
+       {"伊藤 健", "渡辺 直子", "中村 翔", "小林 由美", "加藤 大輔", "吉田 彩", "山本 拓也",
+        "松本 恵", "井上 誠", "木村 涼子", "John Smith", "Maria Garcia"}) {
     apps.back().titles.push_back(std::string("チャット | ") + who + " | Microsoft Teams");
   }
 
   add("OUTLOOK.EXE", 0.09, true, true,
       {"受信トレイ - taro.yamada@example.co.jp - Outlook",
        "送信済みアイテム - taro.yamada@example.co.jp - Outlook",
-       "予定表 - taro.yamada@example.co.jp - Outlook",
-       "RE: 見積もりの件 - メッセージ (HTML)", "RE: 【ご確認】6月分 請求書 - メッセージ (HTML)",
-       "FW: 会議資料の送付 - メッセージ (HTML)", "【重要】システムメンテナンスのお知らせ - メッセージ (HTML)",
+       "予定表 - taro.yamada@example.co.jp - Outlook", "RE: 見積もりの件 - メッセージ (HTML)",
+       "RE: 【ご確認】6月分 請求書 - メッセージ (HTML)", "FW: 会議資料の送付 - メッセージ (HTML)",
+       "【重要】システムメンテナンスのお知らせ - メッセージ (HTML)",
        "週次報告 (6/10) - メッセージ (HTML)", "無題 - メッセージ (HTML)",
        "RE: 打ち合わせ日程のご相談 - メッセージ (HTML)", "Re: ve-karo release 3.6 - Message (HTML)",
        "定例会議 - 会議", "アラーム: 定例会議", "連絡先 - Outlook", "タスク - Outlook"});
-  for (const char* subject : {"RE: 納期について", "RE: RE: 仕様変更のご連絡", "【至急】本日の障害について",
-                              "有給休暇申請", "出張申請 (大阪)", "Invitation: Design review",
-                              "RE: 請求書送付のお願い", "新任者のご紹介", "研修のご案内",
-                              "RE: 議事録送付 (6/10 定例)"}) {
+  for (const char* subject :
+       {"RE: 納期について", "RE: RE: 仕様変更のご連絡", "【至急】本日の障害について",
+        "有給休暇申請", "出張申請 (大阪)", "Invitation: Design review", "RE: 請求書送付のお願い",
+        "新任者のご紹介", "研修のご案内", "RE: 議事録送付 (6/10 定例)"}) {
     apps.back().titles.push_back(std::string(subject) + " - メッセージ (HTML)");
   }
 
   add("explorer.exe", 0.08, false, true,
       {"エクスプローラー", "ドキュメント", "ダウンロード", "デスクトップ", "PC",
-       "共有フォルダ - 営業部", "共有フォルダ - 開発部", "2026年度", "報告書", "議事録",
-       "画像", "プログラム マネージャー", "タスク バー", "スタート", "検索",
+       "共有フォルダ - 営業部", "共有フォルダ - 開発部", "2026年度", "報告書", "議事録", "画像",
+       "プログラム マネージャー", "タスク バー", "スタート", "検索",
        "OneDrive - 株式会社サンプル"});
 
   add("WINWORD.EXE", 0.04, true, true,
       with_suffix({"議事録_20260610", "提案書_ドラフト", "業務マニュアル", "契約書レビュー",
-                   "報告書", "設計書_v2", "手順書_環境構築", "文書 1", "お詫び状",
-                   "社内報_6月号"},
+                   "報告書", "設計書_v2", "手順書_環境構築", "文書 1", "お詫び状", "社内報_6月号"},
                   ".docx - Word"));
   for (int d = 1; d <= 28; d += 3) {
     apps.back().titles.push_back("議事録_202606" + std::string(d < 10 ? "0" : "") +
@@ -175,14 +223,12 @@ std::vector<AppTitles> make_catalogue() {
       {"契約書_ドラフト.pdf - Adobe Acrobat Reader (64-bit)",
        "就業規則.pdf - Adobe Acrobat Reader (64-bit)",
        "請求書_202606.pdf - Adobe Acrobat Reader (64-bit)",
-       "製品カタログ.pdf - Adobe Acrobat Reader (64-bit)",
-       "Adobe Acrobat Reader (64-bit)"});
+       "製品カタログ.pdf - Adobe Acrobat Reader (64-bit)", "Adobe Acrobat Reader (64-bit)"});
 
   add("Zoom.exe", 0.01, false, false,
       {"Zoom ミーティング", "Zoom", "株式会社サンプル様 定例 - Zoom"});
 
-  add("ApplicationFrameHost.exe", 0.01, false, false,
-      {"電卓", "設定", "フォト", "付箋"});
+  add("ApplicationFrameHost.exe", 0.01, false, false, {"電卓", "設定", "フォト", "付箋"});
 
   for (auto& a : apps) {
     std::vector<double> w;
@@ -238,9 +284,9 @@ class Generator {
     const bool weekend = wd == date::Saturday || wd == date::Sunday;
     const date::local_days local{d.time_since_epoch()};
     auto at = [&](int minute_of_day) {
-      return vk::from_wall_clock(vk::display_zone(),
-                                 local + std::chrono::minutes{minute_of_day} +
-                                     microseconds{between(rng_, 0, 59'999'999)});
+      return vk::from_wall_clock(
+          vk::display_zone(),
+          local + std::chrono::minutes{minute_of_day} + microseconds{between(rng_, 0, 59'999'999)});
     };
 
     const size_t first = windows.size();
@@ -252,10 +298,10 @@ class Generator {
     } else {
       if (chance(rng_, 0.04)) return;  // a day off
       int n = static_cast<int>(per_day * uniform(rng_, 0.85, 1.15));
-      int morning = 510 + static_cast<int>(between(rng_, -10, 30));      // about 08:30
-      int lunch = 720 + static_cast<int>(between(rng_, -15, 20));        // about 12:00
-      int back = lunch + 45 + static_cast<int>(between(rng_, 0, 25));    // 45-70 min later
-      int leave = 1170 + static_cast<int>(between(rng_, -40, 60));       // about 19:30
+      int morning = 510 + static_cast<int>(between(rng_, -10, 30));    // about 08:30
+      int lunch = 720 + static_cast<int>(between(rng_, -15, 20));      // about 12:00
+      int back = lunch + 45 + static_cast<int>(between(rng_, 0, 25));  // 45-70 min later
+      int leave = 1170 + static_cast<int>(between(rng_, -40, 60));     // about 19:30
       double share = double(lunch - morning) / double((lunch - morning) + (leave - back));
       int n_morning = static_cast<int>(n * share);
       session(at(morning), at(lunch), n_morning, windows);
@@ -337,7 +383,8 @@ class Generator {
         w.distance_y = tenths(d * uniform(rng_, 0.1, 3.0));
       }
       if (app->typing && chance(rng_, 0.6)) w.strokes = std::llround(d * uniform(rng_, 0.2, 3.0));
-      if (app->scrolling && chance(rng_, 0.5)) w.scrolls = std::llround(d * uniform(rng_, 0.05, 1.0));
+      if (app->scrolling && chance(rng_, 0.5))
+        w.scrolls = std::llround(d * uniform(rng_, 0.05, 1.0));
       out.push_back(w);
       t += seconds{d};
       prev_title = title;
@@ -422,14 +469,22 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) usage(std::string(a) + " needs a value");
       return argv[++i];
     };
-    if (a == "--days") days = number(a, value());
-    else if (a == "--per-day") per_day = number(a, value());
-    else if (a == "--seed") seed = static_cast<std::uint64_t>(number(a, value()));
-    else if (a == "--template") tmpl = value();
-    else if (a == "-h" || a == "--help") usage();
-    else if (!a.empty() && a[0] == '-') usage("unknown option " + std::string(a));
-    else if (out.empty()) out = a;
-    else usage("more than one output file");
+    if (a == "--days")
+      days = number(a, value());
+    else if (a == "--per-day")
+      per_day = number(a, value());
+    else if (a == "--seed")
+      seed = static_cast<std::uint64_t>(number(a, value()));
+    else if (a == "--template")
+      tmpl = value();
+    else if (a == "-h" || a == "--help")
+      usage();
+    else if (!a.empty() && a[0] == '-')
+      usage("unknown option " + std::string(a));
+    else if (out.empty())
+      out = a;
+    else
+      usage("more than one output file");
   }
   if (out.empty()) usage("no output file");
   if (tmpl.empty()) usage("--template is required");

@@ -15,7 +15,7 @@ BUILD_PACKAGES=(
 # Debian's npm conflicts with a nodejs that bundles its own npm: ask for it only when npm is missing.
 command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
-TEST_PACKAGES=(curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox)
+TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox)
 
 want=("${BUILD_PACKAGES[@]}")
 if [[ "${1:-}" == "--test" ]]; then

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "delivery/stand_alone.h"
 #include "bootstrap/port.h"
 #include "common/app_dir.h"
 #include "common/logging.h"
+#include "delivery/stand_alone.h"
 #include "shell/options.h"
 #include "shell/port_input.h"
 #include "shell/qt/desktop.h"

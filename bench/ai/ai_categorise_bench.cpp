@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "activities/activity_record.h"
+#include "activities/modules/perspective_model.h"
 #include "ai/manager_predictor_provider.h"
 #include "ai/predictor_manager.h"
-#include "activities/modules/perspective_model.h"
 #include "common/sqlite.h"
 
 namespace {

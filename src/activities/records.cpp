@@ -5,7 +5,8 @@ namespace vk::activities {
 using namespace vk::rest;
 
 const RecordKind& activity_kind() {
-  static const RecordKind kind{kActivityTable, "activity",
+  static const RecordKind kind{kActivityTable,
+                               "activity",
                                {
                                    datetime_field("start_time").unique(),
                                    integer_field("duration"),
@@ -20,7 +21,8 @@ const RecordKind& activity_kind() {
 }
 
 const RecordKind& audio_activity_kind() {
-  static const RecordKind kind{kAudioActivityTable, "audio activity",
+  static const RecordKind kind{kAudioActivityTable,
+                               "audio activity",
                                {
                                    id_field(),
                                    datetime_field("start_time").unique(),
@@ -39,7 +41,8 @@ const RecordKind& audio_activity_kind() {
 }
 
 const RecordKind& system_settings_kind() {
-  static const RecordKind kind{kSystemSettingsTable, "system settings",
+  static const RecordKind kind{kSystemSettingsTable,
+                               "system settings",
                                {
                                    id_field(),
                                    text_field("role", 32).optional("default"),

@@ -12,9 +12,9 @@
 #include "ai/score_report.h"
 #include "ai/tfidf_vectorizer.h"
 #include "ai/train_test_split.h"
-#include "rest/errors.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
+#include "rest/errors.h"
 
 namespace vk::ai {
 

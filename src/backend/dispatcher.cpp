@@ -6,10 +6,10 @@
 #include <typeinfo>
 
 #include "backend/diagnostic_page.h"
-#include "rest/errors.h"
-#include "rest/request_context.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
+#include "rest/errors.h"
+#include "rest/request_context.h"
 
 namespace vk::backend {
 namespace {
@@ -32,12 +32,18 @@ std::string origin_host(const std::string& origin) {
 
 std::string reason_phrase(int status) {
   switch (status) {
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 415: return "Unsupported Media Type";
-    default: return status >= 500 ? "Internal Server Error" : "Client Error";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 415:
+      return "Unsupported Media Type";
+    default:
+      return status >= 500 ? "Internal Server Error" : "Client Error";
   }
 }
 
@@ -60,7 +66,8 @@ bool is_loopback_host(const std::string& host_header) {
     auto close = host.find(']');
     if (close == std::string::npos) return false;
     std::string rest = host.substr(close + 1);
-    if (!rest.empty() && (rest[0] != ':' || rest.find_first_not_of("0123456789", 1) != std::string::npos)) {
+    if (!rest.empty() &&
+        (rest[0] != ':' || rest.find_first_not_of("0123456789", 1) != std::string::npos)) {
       return false;
     }
     return host.substr(0, close + 1) == "[::1]";
@@ -116,7 +123,8 @@ rest::Response Dispatcher::route(const rest::Request& req) const {
           throw std::runtime_error(
               "You called this URL via " + req.method +
               ", but the URL doesn't end in a slash and the data cannot be kept across a "
-              "redirect. Send the request to " + req.path + "/ (note the trailing slash).");
+              "redirect. Send the request to " +
+              req.path + "/ (note the trailing slash).");
         }
         rest::Response r;
         r.status = 301;

@@ -4,9 +4,9 @@
 // Thread rule: handle() is called by the server's single worker only.
 #pragma once
 
+#include "common/paths.h"
 #include "rest/http.h"
 #include "rest/route_table.h"
-#include "common/paths.h"
 
 namespace vk::backend {
 

@@ -12,12 +12,12 @@
 #include <mutex>
 #include <thread>
 
-#include "ai/manager_predictor_provider.h"
 #include "activities/modules/predictor_provider.h"
+#include "ai/manager_predictor_provider.h"
 #include "backend/dispatcher.h"
-#include "rest/url.h"
 #include "backend/urls.h"
 #include "common/logging.h"
+#include "rest/url.h"
 
 namespace vk::backend {
 namespace {
@@ -124,9 +124,8 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
   http.Patch(".*", handler);
   http.Delete(".*", handler);
   http.Options(".*", handler);
-  http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    log_request(req, res);
-  });
+  http.set_logger(
+      [](const httplib::Request& req, const httplib::Response& res) { log_request(req, res); });
 }
 
 Server::~Server() = default;

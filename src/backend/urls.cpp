@@ -1,7 +1,5 @@
 #include "backend/urls.h"
 
-#include "ai/viewset/keyword_candidate_view.h"
-#include "ai/viewset/predictor_views.h"
 #include "activities/viewset/activity_db_info_view.h"
 #include "activities/viewset/activity_viewset.h"
 #include "activities/viewset/audio_activity_views.h"
@@ -19,6 +17,8 @@
 #include "activities/viewset/user_def_editors.h"
 #include "activities/viewset/user_def_viewsets.h"
 #include "activities/viewset/working_time_chart_view.h"
+#include "ai/viewset/keyword_candidate_view.h"
+#include "ai/viewset/predictor_views.h"
 #include "backend/api_root.h"
 #include "backend/pages.h"
 #include "system/database_info_view.h"
@@ -45,8 +45,7 @@ void add_api(RouteTable& t) {
   t.add<MergedEventView>(api + "Activity/merged_event/", kGet);
   t.add<PaginatedEventView>(api + "Activity/paginated_event/", kGet);
   t.add<TotalEventTimeByHour>(api + "Activity/total_event_time_by_hour/", kGet);
-  t.add<TotalEventTimeForPeriodicalGraph>(api + "Activity/total_event_time_for_periodical/",
-                                          kGet);
+  t.add<TotalEventTimeForPeriodicalGraph>(api + "Activity/total_event_time_for_periodical/", kGet);
   t.add<NestedPerspectiveView>(api + "user_def/_Perspective/<pk>/", kGet);
   t.add<CategoryListView>(api + "user_def/_Category/", kGet);
   t.add<CategorizedEventView>(api + "Activity/categorized_event/", kGet);

@@ -19,10 +19,10 @@ auto logger() { return log::get_logger("bootstrap.GetServerPort"); }
 }  // namespace
 
 PortUnavailableError::PortUnavailableError(int port, const std::filesystem::path& port_file)
-    : std::runtime_error("port " + std::to_string(port) +
-                         " on 127.0.0.1 is already in use; choose a free port in " +
-                         port_file.string() + " (for example {\"port\": " +
-                         std::to_string(port + 1) + "}) and start again"),
+    : std::runtime_error(
+          "port " + std::to_string(port) +
+          " on 127.0.0.1 is already in use; choose a free port in " + port_file.string() +
+          " (for example {\"port\": " + std::to_string(port + 1) + "}) and start again"),
       port_(port) {}
 
 std::optional<int> HeadlessPortPrompt::ask_new_port(int current_port) {

@@ -52,8 +52,7 @@ bool can_bind(int port);
 // The first bindable port starting with `port`, asking `prompt` after each
 // failure and remembering each answer before it is tested. Nothing when the
 // user cancelled.
-std::optional<int> check_port(int port, const std::filesystem::path& port_file,
-                              PortPrompt& prompt);
+std::optional<int> check_port(int port, const std::filesystem::path& port_file, PortPrompt& prompt);
 
 // check_port(load_port(port_file)); on a cancel it logs the warning and
 // answers nothing (the caller ends the process with exit code 0).

@@ -85,9 +85,12 @@ enum class ZoneForms { kIsoInput, kSending };
 std::optional<int> read_zone(Cursor& c, ZoneForms forms) {
   if (c.eat('Z')) return 0;
   int sign = 0;
-  if (c.eat('+')) sign = 1;
-  else if (c.eat('-')) sign = -1;
-  else return std::nullopt;
+  if (c.eat('+'))
+    sign = 1;
+  else if (c.eat('-'))
+    sign = -1;
+  else
+    return std::nullopt;
   auto hh = c.digits(2, 2);
   if (!hh) return std::nullopt;
   int mm = 0;
@@ -110,9 +113,8 @@ std::optional<date::local_time<microseconds>> to_local(const Fields& f) {
   date::year_month_day ymd{date::year{f.year}, date::month{static_cast<unsigned>(f.month)},
                            date::day{static_cast<unsigned>(f.day)}};
   if (!ymd.ok() || f.year < 1 || f.hour > 23 || f.minute > 59 || f.second > 59) return std::nullopt;
-  return date::local_days{date::sys_days{ymd}.time_since_epoch()} +
-         std::chrono::hours{f.hour} + std::chrono::minutes{f.minute} + seconds{f.second} +
-         microseconds{f.micros};
+  return date::local_days{date::sys_days{ymd}.time_since_epoch()} + std::chrono::hours{f.hour} +
+         std::chrono::minutes{f.minute} + seconds{f.second} + microseconds{f.micros};
 }
 
 // Caches the last zone period looked up per thread: the display zone has had

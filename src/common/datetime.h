@@ -35,7 +35,8 @@ std::chrono::seconds zone_offset(const date::time_zone* zone, Instant t);
 
 // The instant whose wall-clock time in `zone` is `local`; for a wall-clock time
 // that a zone skips or repeats, the earlier reading.
-Instant from_wall_clock(const date::time_zone* zone, date::local_time<std::chrono::microseconds> local);
+Instant from_wall_clock(const date::time_zone* zone,
+                        date::local_time<std::chrono::microseconds> local);
 
 std::string format_stored(Instant t);
 std::optional<Instant> parse_stored(std::string_view text);

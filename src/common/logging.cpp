@@ -88,7 +88,7 @@ class Family {
   const spdlog::level::level_enum level_;
   std::shared_ptr<spdlog::sinks::dist_sink_mt> dist_;
   std::mutex mu_;
-  std::filesystem::path attached_;                                   // guarded by mu_
+  std::filesystem::path attached_;                                  // guarded by mu_
   std::map<std::string, std::shared_ptr<spdlog::logger>> loggers_;  // guarded by mu_
 };
 

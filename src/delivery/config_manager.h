@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "delivery/ini_document.h"
 #include "common/app_dir.h"
+#include "delivery/ini_document.h"
 
 namespace vk::awatch {
 

@@ -23,7 +23,8 @@ using GetPropertyData = std::int32_t (*)(std::uint32_t object, const PropertyAdd
                                          std::uint32_t* data_size, void* data);
 
 constexpr std::uint32_t four_cc(const char (&code)[5]) {
-  return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
+  return (std::uint32_t(std::uint8_t(code[0])) << 24) |
+         (std::uint32_t(std::uint8_t(code[1])) << 16) |
          (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 
@@ -39,8 +40,9 @@ constexpr std::uint32_t kElementMain = 0;
 GetPropertyData get_property_data() {
   static GetPropertyData fn = [] {
     void* lib = dlopen("/System/Library/Frameworks/CoreAudio.framework/CoreAudio", RTLD_LAZY);
-    return lib != nullptr ? reinterpret_cast<GetPropertyData>(dlsym(lib, "AudioObjectGetPropertyData"))
-                          : nullptr;
+    return lib != nullptr
+               ? reinterpret_cast<GetPropertyData>(dlsym(lib, "AudioObjectGetPropertyData"))
+               : nullptr;
   }();
   if (fn == nullptr) throw std::runtime_error("CoreAudio framework not found");
   return fn;
@@ -50,7 +52,8 @@ std::uint32_t default_device(GetPropertyData get, std::uint32_t selector) {
   PropertyAddress address{selector, kScopeGlobal, kElementMain};
   std::uint32_t device = 0, size = sizeof device;
   const std::int32_t status = get(kSystemObject, &address, 0, nullptr, &size, &device);
-  if (status != 0) throw std::runtime_error("CoreAudio error (status=" + std::to_string(status) + ")");
+  if (status != 0)
+    throw std::runtime_error("CoreAudio error (status=" + std::to_string(status) + ")");
   return device;
 }
 

@@ -13,9 +13,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "probes/x11_display_linux.h"
@@ -125,11 +125,20 @@ std::map<int, Key> arrow_keys() {
   if (syms == nullptr) return out;
   for (int code = min; code <= max && per_code > 0; ++code) {
     switch (syms[(code - min) * per_code]) {
-      case XK_Up: out[code] = Key::kUp; break;
-      case XK_Down: out[code] = Key::kDown; break;
-      case XK_Left: out[code] = Key::kLeft; break;
-      case XK_Right: out[code] = Key::kRight; break;
-      default: break;
+      case XK_Up:
+        out[code] = Key::kUp;
+        break;
+      case XK_Down:
+        out[code] = Key::kDown;
+        break;
+      case XK_Left:
+        out[code] = Key::kLeft;
+        break;
+      case XK_Right:
+        out[code] = Key::kRight;
+        break;
+      default:
+        break;
     }
   }
   XFree(syms);

@@ -86,22 +86,22 @@ class TapInput final : public InputListeners {
         CGEventMaskBit(kCGEventRightMouseDown) | CGEventMaskBit(kCGEventRightMouseUp) |
         CGEventMaskBit(kCGEventOtherMouseDown) | CGEventMaskBit(kCGEventOtherMouseUp) |
         CGEventMaskBit(kCGEventScrollWheel);
-    return std::make_unique<TapListener>(mask, [cb = std::move(cb)](CGEventType type,
-                                                                   CGEventRef event) {
-      const CGPoint at = CGEventGetLocation(event);
-      if (type == kCGEventScrollWheel) {
-        const auto dy = CGEventGetIntegerValueField(event, kCGScrollWheelEventDeltaAxis1);
-        const auto dx = CGEventGetIntegerValueField(event, kCGScrollWheelEventDeltaAxis2);
-        if (cb.on_scroll) cb.on_scroll(at.x, at.y, dx > 0 ? 1 : dx < 0 ? -1 : 0,
-                                       dy > 0 ? 1 : dy < 0 ? -1 : 0);
-        return;
-      }
-      const bool pressed = type == kCGEventLeftMouseDown || type == kCGEventRightMouseDown ||
-                           type == kCGEventOtherMouseDown;
-      const int button =
-          static_cast<int>(CGEventGetIntegerValueField(event, kCGMouseEventButtonNumber)) + 1;
-      if (cb.on_click) cb.on_click(at.x, at.y, button, pressed);
-    });
+    return std::make_unique<TapListener>(
+        mask, [cb = std::move(cb)](CGEventType type, CGEventRef event) {
+          const CGPoint at = CGEventGetLocation(event);
+          if (type == kCGEventScrollWheel) {
+            const auto dy = CGEventGetIntegerValueField(event, kCGScrollWheelEventDeltaAxis1);
+            const auto dx = CGEventGetIntegerValueField(event, kCGScrollWheelEventDeltaAxis2);
+            if (cb.on_scroll)
+              cb.on_scroll(at.x, at.y, dx > 0 ? 1 : dx < 0 ? -1 : 0, dy > 0 ? 1 : dy < 0 ? -1 : 0);
+            return;
+          }
+          const bool pressed = type == kCGEventLeftMouseDown || type == kCGEventRightMouseDown ||
+                               type == kCGEventOtherMouseDown;
+          const int button =
+              static_cast<int>(CGEventGetIntegerValueField(event, kCGMouseEventButtonNumber)) + 1;
+          if (cb.on_click) cb.on_click(at.x, at.y, button, pressed);
+        });
   }
 
   std::unique_ptr<InputListener> start_keyboard(KeyCallback on_press) override {
@@ -109,11 +109,21 @@ class TapInput final : public InputListeners {
         CGEventMaskBit(kCGEventKeyDown), [cb = std::move(on_press)](CGEventType, CGEventRef event) {
           if (!cb) return;
           switch (CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode)) {
-            case kUpArrow: cb(Key::kUp); break;
-            case kDownArrow: cb(Key::kDown); break;
-            case kLeftArrow: cb(Key::kLeft); break;
-            case kRightArrow: cb(Key::kRight); break;
-            default: cb(Key::kOther); break;
+            case kUpArrow:
+              cb(Key::kUp);
+              break;
+            case kDownArrow:
+              cb(Key::kDown);
+              break;
+            case kLeftArrow:
+              cb(Key::kLeft);
+              break;
+            case kRightArrow:
+              cb(Key::kRight);
+              break;
+            default:
+              cb(Key::kOther);
+              break;
           }
         });
   }

@@ -31,16 +31,20 @@ LRESULT CALLBACK mouse_hook(int code, WPARAM message, LPARAM data) {
     if (g_mouse != nullptr) {
       const short wheel = static_cast<short>(HIWORD(info->mouseData));
       switch (message) {
-        case WM_LBUTTONDOWN: case WM_LBUTTONUP:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
           if (g_mouse->on_click) g_mouse->on_click(x, y, 1, message == WM_LBUTTONDOWN);
           break;
-        case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
           if (g_mouse->on_click) g_mouse->on_click(x, y, 2, message == WM_MBUTTONDOWN);
           break;
-        case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
           if (g_mouse->on_click) g_mouse->on_click(x, y, 3, message == WM_RBUTTONDOWN);
           break;
-        case WM_XBUTTONDOWN: case WM_XBUTTONUP: {
+        case WM_XBUTTONDOWN:
+        case WM_XBUTTONUP: {
           const int button = HIWORD(info->mouseData) == XBUTTON1 ? 8 : 9;
           if (g_mouse->on_click) g_mouse->on_click(x, y, button, message == WM_XBUTTONDOWN);
           break;
@@ -64,11 +68,20 @@ LRESULT CALLBACK keyboard_hook(int code, WPARAM message, LPARAM data) {
     const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     Key key = Key::kOther;
     switch (info->vkCode) {
-      case VK_UP: key = Key::kUp; break;
-      case VK_DOWN: key = Key::kDown; break;
-      case VK_LEFT: key = Key::kLeft; break;
-      case VK_RIGHT: key = Key::kRight; break;
-      default: break;
+      case VK_UP:
+        key = Key::kUp;
+        break;
+      case VK_DOWN:
+        key = Key::kDown;
+        break;
+      case VK_LEFT:
+        key = Key::kLeft;
+        break;
+      case VK_RIGHT:
+        key = Key::kRight;
+        break;
+      default:
+        break;
     }
     std::lock_guard lock(g_mu);
     if (g_keyboard != nullptr && *g_keyboard) (*g_keyboard)(key);

@@ -76,8 +76,7 @@ class X11WindowProbe final : public WindowProbe {
     s.title = first_line(title_of(window));
     s.app = app_of(window);
     if (int code = x11::last_error(); code != 0) {
-      throw WindowProbeError("the active window could not be read (" + x11::error_text(code) +
-                             ")");
+      throw WindowProbeError("the active window could not be read (" + x11::error_text(code) + ")");
     }
     if (display_->lost()) throw WindowProbeError("the connection to the X display was lost");
     if (s.app.empty()) {

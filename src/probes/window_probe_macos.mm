@@ -13,20 +13,19 @@
 namespace vk::awatch {
 namespace {
 
-NSString* const kScript =
-    @"set window_title to \"\"\n"
-     "tell application \"System Events\"\n"
-     "  set front_app to first application process whose frontmost is true\n"
-     "  set app_name to name of front_app\n"
-     "  tell process app_name\n"
-     "    try\n"
-     "      tell (1st window whose value of attribute \"AXMain\" is true)\n"
-     "        set window_title to value of attribute \"AXTitle\"\n"
-     "      end tell\n"
-     "    end try\n"
-     "  end tell\n"
-     "end tell\n"
-     "return app_name & linefeed & window_title\n";
+NSString* const kScript = @"set window_title to \"\"\n"
+                           "tell application \"System Events\"\n"
+                           "  set front_app to first application process whose frontmost is true\n"
+                           "  set app_name to name of front_app\n"
+                           "  tell process app_name\n"
+                           "    try\n"
+                           "      tell (1st window whose value of attribute \"AXMain\" is true)\n"
+                           "        set window_title to value of attribute \"AXTitle\"\n"
+                           "      end tell\n"
+                           "    end try\n"
+                           "  end tell\n"
+                           "end tell\n"
+                           "return app_name & linefeed & window_title\n";
 
 class AppleScriptWindowProbe final : public WindowProbe {
  public:
@@ -36,8 +35,8 @@ class AppleScriptWindowProbe final : public WindowProbe {
       NSDictionary* error = nil;
       NSAppleEventDescriptor* result = [script_ executeAndReturnError:&error];
       if (error != nil || result == nil) {
-        std::string text = error != nil ? std::string([[error description] UTF8String])
-                                        : std::string("no result");
+        std::string text =
+            error != nil ? std::string([[error description] UTF8String]) : std::string("no result");
         throw WindowProbeError("AppleScript failed: " + text);
       }
       NSString* value = [result stringValue];
@@ -47,8 +46,8 @@ class AppleScriptWindowProbe final : public WindowProbe {
       s.app = out.substr(0, first);
       if (first != std::string::npos) {
         const auto second = out.find('\n', first + 1);
-        s.title = out.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                     : second - first - 1);
+        s.title = out.substr(first + 1,
+                             second == std::string::npos ? std::string::npos : second - first - 1);
       }
       s.title = first_line(s.title);
       return s;

@@ -7,6 +7,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <string>
@@ -46,7 +47,8 @@ class Win32WindowProbe final : public WindowProbe {
     HWND window = GetForegroundWindow();
     if (window == nullptr) throw WindowProbeError("GetForegroundWindow: no foreground window");
     DWORD pid = 0;
-    if (GetWindowThreadProcessId(window, &pid) == 0) fail("GetWindowThreadProcessId", GetLastError());
+    if (GetWindowThreadProcessId(window, &pid) == 0)
+      fail("GetWindowThreadProcessId", GetLastError());
 
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
     if (process == nullptr) fail("OpenProcess", GetLastError());

@@ -41,7 +41,8 @@ Display::Display() : lost_(std::make_shared<std::atomic<bool>>(false)) {
     throw std::runtime_error("no X display: DISPLAY is not set");
   }
   dpy_ = XOpenDisplay(name);
-  if (dpy_ == nullptr) throw std::runtime_error(std::string("cannot open the X display '") + name + "'");
+  if (dpy_ == nullptr)
+    throw std::runtime_error(std::string("cannot open the X display '") + name + "'");
   // Without this, a lost connection ends the process.
   XSetIOErrorExitHandler(dpy_, mark_lost, lost_.get());
 }
@@ -58,13 +59,20 @@ int last_error() { return t_last_error; }
 
 std::string error_text(int code) {
   switch (code) {
-    case BadWindow: return "BadWindow";
-    case BadAtom: return "BadAtom";
-    case BadValue: return "BadValue";
-    case BadAlloc: return "BadAlloc";
-    case BadMatch: return "BadMatch";
-    case BadAccess: return "BadAccess";
-    default: return "X error " + std::to_string(code);
+    case BadWindow:
+      return "BadWindow";
+    case BadAtom:
+      return "BadAtom";
+    case BadValue:
+      return "BadValue";
+    case BadAlloc:
+      return "BadAlloc";
+    case BadMatch:
+      return "BadMatch";
+    case BadAccess:
+      return "BadAccess";
+    default:
+      return "X error " + std::to_string(code);
   }
 }
 

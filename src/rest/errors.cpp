@@ -29,8 +29,10 @@ ParseError::ParseError(const std::string& reason)
     : HttpError(400, detail("JSON parse error - " + reason), "Bad Request") {}
 
 UnsupportedMediaType::UnsupportedMediaType(const std::string& media_type)
-    : HttpError(415, detail("リクエストのメディアタイプ \"" + media_type + "\" はサポートされていません。"),
-                "Unsupported Media Type") {}
+    : HttpError(
+          415,
+          detail("リクエストのメディアタイプ \"" + media_type + "\" はサポートされていません。"),
+          "Unsupported Media Type") {}
 
 PermissionDenied::PermissionDenied(const std::string& d) : HttpError(403, detail(d), "Forbidden") {}
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "rest/json_writer.h"
 #include "common/datetime.h"
+#include "rest/json_writer.h"
 
 namespace vk::rest {
 namespace {
@@ -23,8 +23,8 @@ size_t decode(std::string_view s, size_t i, char32_t* cp) {
 
 bool is_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim_ascii(std::string_view s) {
@@ -104,20 +104,28 @@ std::string first_chars(std::string_view s, size_t n) {
 
 std::string type_name(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::array: return "list";
-    case Json::value_t::object: return "dict";
-    case Json::value_t::string: return "str";
-    case Json::value_t::boolean: return "bool";
-    case Json::value_t::number_float: return "float";
-    case Json::value_t::null: return "NoneType";
-    default: return "int";
+    case Json::value_t::array:
+      return "list";
+    case Json::value_t::object:
+      return "dict";
+    case Json::value_t::string:
+      return "str";
+    case Json::value_t::boolean:
+      return "bool";
+    case Json::value_t::number_float:
+      return "float";
+    case Json::value_t::null:
+      return "NoneType";
+    default:
+      return "int";
   }
 }
 
 std::optional<std::int64_t> read_whole_number(const Json& m) {
   if (m.is_number_integer()) {
     if (m.is_number_unsigned() &&
-        m.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        m.get<std::uint64_t>() >
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
       return std::nullopt;
     }
     return m.get<std::int64_t>();
@@ -160,7 +168,7 @@ FieldInput read_member(const Field& f, const Json& m) {
       auto v = read_whole_number(m);
       if (!v) {
         return refuse(f.type == FieldType::kForeignKey ? messages::wrong_pk_type(m)
-                                                        : messages::kInteger);
+                                                       : messages::kInteger);
       }
       if (f.min_value && *v < *f.min_value) return refuse(messages::min_value(*f.min_value));
       if (f.max_value && *v > *f.max_value) return refuse(messages::max_value(*f.max_value));
@@ -196,8 +204,8 @@ FieldInput read_member(const Field& f, const Json& m) {
       }
       if (m.is_string()) {
         const std::string& s = m.get_ref<const std::string&>();
-        for (const char* t : {"t", "T", "y", "Y", "yes", "Yes", "YES", "true", "True", "TRUE",
-                              "on", "On", "ON", "1"}) {
+        for (const char* t : {"t", "T", "y", "Y", "yes", "Yes", "YES", "true", "True", "TRUE", "on",
+                              "On", "ON", "1"}) {
           if (s == t) return accept(std::int64_t{1});
         }
         for (const char* t : {"f", "F", "n", "N", "no", "No", "NO", "false", "False", "FALSE",

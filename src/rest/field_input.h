@@ -8,9 +8,9 @@
 #include <string_view>
 #include <variant>
 
-#include "rest/record_kind.h"
 #include "common/json.h"
 #include "common/sqlite.h"
+#include "rest/record_kind.h"
 
 namespace vk::rest {
 

@@ -19,7 +19,9 @@ std::optional<std::string> Request::query_value(std::string_view name) const {
   return found;
 }
 
-Response Response::json(int status, const Json& body) { return json_text(status, dump_compact(body)); }
+Response Response::json(int status, const Json& body) {
+  return json_text(status, dump_compact(body));
+}
 
 Response Response::json_text(int status, std::string body) {
   Response r;

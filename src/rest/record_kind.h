@@ -29,14 +29,25 @@ struct Field {
   bool nullable = false;
   bool allow_blank = false;  // texts: "" accepted
   bool is_unique = false;
-  int max_length = 0;        // texts, in characters; 0: no limit
+  int max_length = 0;  // texts, in characters; 0: no limit
   std::optional<std::int64_t> min_value, max_value;
   std::optional<Json> default_value;  // stored when a create leaves the member out
   std::string parent_table;           // foreign keys
 
-  Field& unique() & { is_unique = true; return *this; }
-  Field&& unique() && { is_unique = true; return std::move(*this); }
-  Field&& null() && { nullable = true; allow_blank = true; required = false; return std::move(*this); }
+  Field& unique() & {
+    is_unique = true;
+    return *this;
+  }
+  Field&& unique() && {
+    is_unique = true;
+    return std::move(*this);
+  }
+  Field&& null() && {
+    nullable = true;
+    allow_blank = true;
+    required = false;
+    return std::move(*this);
+  }
   Field&& optional(Json def) && {
     required = false;
     default_value = std::move(def);
@@ -47,9 +58,19 @@ struct Field {
     max_value = hi;
     return std::move(*this);
   }
-  Field&& at_least(std::int64_t lo) && { min_value = lo; return std::move(*this); }
-  Field&& readonly() && { read_only = true; required = false; return std::move(*this); }
-  Field&& col(std::string c) && { column = std::move(c); return std::move(*this); }
+  Field&& at_least(std::int64_t lo) && {
+    min_value = lo;
+    return std::move(*this);
+  }
+  Field&& readonly() && {
+    read_only = true;
+    required = false;
+    return std::move(*this);
+  }
+  Field&& col(std::string c) && {
+    column = std::move(c);
+    return std::move(*this);
+  }
 };
 
 Field id_field();

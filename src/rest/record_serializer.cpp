@@ -1,8 +1,8 @@
 #include "rest/record_serializer.h"
 
+#include "common/datetime.h"
 #include "rest/errors.h"
 #include "rest/field_input.h"
-#include "common/datetime.h"
 
 namespace vk::rest {
 namespace {
@@ -48,8 +48,9 @@ std::vector<const Field*> RecordSerializer::stored_fields() const {
   return out;
 }
 
-Json RecordSerializer::check(const Json& data, bool partial, std::optional<std::int64_t> instance_id,
-                             db::Connection& db, RecordValues* out) const {
+Json RecordSerializer::check(const Json& data, bool partial,
+                             std::optional<std::int64_t> instance_id, db::Connection& db,
+                             RecordValues* out) const {
   Json errors = Json::object();
   if (!data.is_object()) {
     errors["non_field_errors"] = Json::array({messages::not_an_object(data)});
@@ -151,7 +152,8 @@ std::int64_t RecordSerializer::insert_many(db::Connection& db,
   return first.value_or(0);
 }
 
-void RecordSerializer::update(db::Connection& db, std::int64_t id, const RecordValues& values) const {
+void RecordSerializer::update(db::Connection& db, std::int64_t id,
+                              const RecordValues& values) const {
   if (values.values.empty()) return;
   std::string sql = "UPDATE " + db::quote_ident(kind_.table) + " SET ";
   for (size_t i = 0; i < values.values.size(); ++i) {

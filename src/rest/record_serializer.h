@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "rest/json_writer.h"
-#include "rest/record_kind.h"
 #include "common/json.h"
 #include "common/sqlite.h"
+#include "rest/json_writer.h"
+#include "rest/record_kind.h"
 
 namespace vk::rest {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "rest/errors.h"
 #include "common/sqlite.h"
+#include "rest/errors.h"
 
 namespace vk::rest {
 
@@ -40,9 +40,9 @@ Response RecordViewSet::patch(RequestContext& ctx) { return update(ctx, object_i
 Response RecordViewSet::del(RequestContext& ctx) { return destroy(ctx, object_id(ctx)); }
 
 Response RecordViewSet::list(RequestContext& ctx) {
-  auto st = ctx.db().prepare("SELECT " + serializer_.select_list() + " FROM " +
-                             db::quote_ident(serializer_.kind().table) + " ORDER BY " +
-                             list_order());
+  auto st =
+      ctx.db().prepare("SELECT " + serializer_.select_list() + " FROM " +
+                       db::quote_ident(serializer_.kind().table) + " ORDER BY " + list_order());
   JsonWriter w;
   w.begin_array();
   while (st.step()) serializer_.write(w, st);
@@ -75,8 +75,8 @@ Response RecordViewSet::update(RequestContext& ctx, std::int64_t id, bool partia
 Response RecordViewSet::destroy(RequestContext& ctx, std::int64_t id) {
   auto& db = ctx.db();
   db::Transaction tx(db);
-  auto st = db.prepare("DELETE FROM " + db::quote_ident(serializer_.kind().table) +
-                       " WHERE \"id\" = ?");
+  auto st =
+      db.prepare("DELETE FROM " + db::quote_ident(serializer_.kind().table) + " WHERE \"id\" = ?");
   st.bind(1, id);
   st.run();
   tx.commit();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/sqlite.h"
 #include "rest/errors.h"
 #include "rest/json_writer.h"
 #include "rest/url.h"
-#include "common/sqlite.h"
 
 namespace vk::rest {
 namespace {
@@ -72,8 +72,8 @@ const Json& RequestContext::data() {
 
 db::Connection& RequestContext::db() {
   if (!db_) {
-    db_ = std::make_unique<db::Connection>(
-        db::Connection::open(paths_.db(), {.foreign_keys = true}));
+    db_ =
+        std::make_unique<db::Connection>(db::Connection::open(paths_.db(), {.foreign_keys = true}));
   }
   return *db_;
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "rest/http.h"
 #include "common/json.h"
 #include "common/paths.h"
+#include "rest/http.h"
 
 namespace vk::db {
 class Connection;

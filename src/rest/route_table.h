@@ -38,8 +38,8 @@ class RouteTable {
   template <typename E>
   RouteTable& add(std::string pattern, std::vector<std::string> methods,
                   RouteKind kind = RouteKind::kApi) {
-    return add(Route{std::move(pattern), std::move(methods),
-                     [] { return std::make_unique<E>(); }, kind});
+    return add(
+        Route{std::move(pattern), std::move(methods), [] { return std::make_unique<E>(); }, kind});
   }
 
   std::optional<RouteMatch> match(const std::string& path) const;

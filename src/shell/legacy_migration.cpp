@@ -48,8 +48,9 @@ bool migrate_msix_data(const MigrationPaths& paths, LegacyMigrationUi& ui, std::
     return true;
   }
   if (fs::exists(paths.app_dir, ec)) {
-    if (!ui.ask_yes_no(kTitle,
-                       "移行先にはすでにデーターが存在します。旧版のデータを上書きしますが良いですか？")) {
+    if (!ui.ask_yes_no(
+            kTitle,
+            "移行先にはすでにデーターが存在します。旧版のデータを上書きしますが良いですか？")) {
       write_flag(paths, out);
       return true;
     }

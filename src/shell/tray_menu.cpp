@@ -26,8 +26,7 @@ std::string dashboard_url(int port) {
   return "http://127.0.0.1:" + std::to_string(port) + "/dashboard";
 }
 
-std::filesystem::path get_icon_file(const std::filesystem::path& resource_dir,
-                                    Platform platform) {
+std::filesystem::path get_icon_file(const std::filesystem::path& resource_dir, Platform platform) {
   return resource_dir / (platform == Platform::kMacOS ? "VKTemplate.png" : "VK.ico");
 }
 

@@ -22,7 +22,7 @@ namespace vk::shell {
 using WatcherEntry = std::function<void(StopFlag& stop, bool stand_alone, int port)>;
 
 struct WatcherEntries {
-  WatcherEntry audio;   // may be empty when this build has no such watcher
+  WatcherEntry audio;  // may be empty when this build has no such watcher
   WatcherEntry window;
 };
 

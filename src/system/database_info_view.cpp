@@ -3,8 +3,8 @@
 #include <functional>
 #include <iostream>
 
-#include "rest/request_context.h"
 #include "common/sqlite.h"
+#include "rest/request_context.h"
 #include "system/serializers.h"
 #include "system/table_list.h"
 #include "system/uploaded_database.h"

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "activities/modules/upload_store.h"
+#include "common/sqlite.h"
 #include "rest/errors.h"
 #include "rest/request_context.h"
-#include "common/sqlite.h"
 #include "system/records.h"
 #include "system/serializers.h"
 

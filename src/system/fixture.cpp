@@ -25,12 +25,18 @@ void load_fixture(db::Connection& connection, const Json& fixture) {
       int i = 0;
       for (const auto& [col, value] : row.items()) {
         ++i;
-        if (value.is_null()) st.bind(i, nullptr);
-        else if (value.is_boolean()) st.bind(i, std::int64_t{value.get<bool>() ? 1 : 0});
-        else if (value.is_number_integer()) st.bind(i, value.get<std::int64_t>());
-        else if (value.is_number()) st.bind(i, value.get<double>());
-        else if (value.is_string()) st.bind(i, value.get_ref<const std::string&>());
-        else throw std::runtime_error("fixture: " + table + "." + col + " is not a plain value");
+        if (value.is_null())
+          st.bind(i, nullptr);
+        else if (value.is_boolean())
+          st.bind(i, std::int64_t{value.get<bool>() ? 1 : 0});
+        else if (value.is_number_integer())
+          st.bind(i, value.get<std::int64_t>());
+        else if (value.is_number())
+          st.bind(i, value.get<double>());
+        else if (value.is_string())
+          st.bind(i, value.get_ref<const std::string&>());
+        else
+          throw std::runtime_error("fixture: " + table + "." + col + " is not a plain value");
       }
       st.run();
     }

@@ -5,8 +5,8 @@
 #include "activities/records.h"
 #include "activities/serializers/file_update_history_serializers.h"
 #include "activities/user_def_records.h"
-#include "rest/request_context.h"
 #include "common/sqlite.h"
+#include "rest/request_context.h"
 #include "system/fixture.h"
 #include "system/records.h"
 

@@ -1,13 +1,13 @@
 #include "system/serializers.h"
 
 #include "activities/modules/upload_store.h"
+#include "common/datetime.h"
+#include "common/sqlite.h"
 #include "rest/errors.h"
 #include "rest/field_input.h"
 #include "rest/json_writer.h"
 #include "rest/record_serializer.h"
 #include "rest/request_context.h"
-#include "common/datetime.h"
-#include "common/sqlite.h"
 #include "system/records.h"
 #include "system/table_list.h"
 

@@ -6,8 +6,8 @@
 
 namespace vk::awatch {
 
-ActionRecorder::ActionRecorder(std::string time_zone, InputListeners& listeners,
-                               const Clock& clock, Pause pause)
+ActionRecorder::ActionRecorder(std::string time_zone, InputListeners& listeners, const Clock& clock,
+                               Pause pause)
     : time_zone_(std::move(time_zone)),
       listeners_(listeners),
       clock_(clock),

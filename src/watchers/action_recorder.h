@@ -24,8 +24,7 @@ class ActionRecorder {
  public:
   // `listeners`, `clock` must outlive the recorder. `time_zone` is kept for
   // the records; start times are instants.
-  ActionRecorder(std::string time_zone, InputListeners& listeners, const Clock& clock,
-                 Pause pause);
+  ActionRecorder(std::string time_zone, InputListeners& listeners, const Clock& clock, Pause pause);
   ~ActionRecorder();  // stops the listeners
   ActionRecorder(const ActionRecorder&) = delete;
   ActionRecorder& operator=(const ActionRecorder&) = delete;

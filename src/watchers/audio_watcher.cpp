@@ -1,7 +1,7 @@
 #include "watchers/audio_watcher.h"
 
-#include "delivery/config_manager.h"
 #include "common/logging.h"
+#include "delivery/config_manager.h"
 
 namespace vk::awatch {
 namespace {

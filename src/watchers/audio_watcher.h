@@ -13,16 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "watchers/audio_activity_recorder.h"
-#include "probes/audio_probe.h"
-#include "watchers/audio_settings.h"
+#include "common/stop_flag.h"
 #include "delivery/clock.h"
 #include "delivery/event_producer.h"
-#include "watchers/pause.h"
 #include "delivery/producer_settings.h"
-#include "watchers/retry_counter.h"
+#include "probes/audio_probe.h"
 #include "probes/window_probe.h"
-#include "common/stop_flag.h"
+#include "watchers/audio_activity_recorder.h"
+#include "watchers/audio_settings.h"
+#include "watchers/pause.h"
+#include "watchers/retry_counter.h"
 
 namespace vk::awatch {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "delivery/config_manager.h"
 #include "common/logging.h"
+#include "delivery/config_manager.h"
 
 namespace vk::awatch {
 namespace {
@@ -183,8 +183,8 @@ void aw_start(StopFlag& stop_flag, bool stand_alone, int port) {
     stop_flag.clear();
     return;
   }
-  WindowWatcher watcher({system_window_probe(), *producer, system_input_listeners(),
-                         system_clock(), [&stop_flag](Seconds d) { stop_flag.wait_for(d); }},
+  WindowWatcher watcher({system_window_probe(), *producer, system_input_listeners(), system_clock(),
+                         [&stop_flag](Seconds d) { stop_flag.wait_for(d); }},
                         Seconds(s.poll_time), s.producer.time_zone);
   watcher.run(stop_flag);
 }

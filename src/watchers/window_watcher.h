@@ -13,15 +13,15 @@
 #include <optional>
 #include <string>
 
-#include "watchers/action_recorder.h"
-#include "watchers/blank_period.h"
+#include "common/stop_flag.h"
 #include "delivery/clock.h"
 #include "delivery/event_producer.h"
-#include "probes/input_listener.h"
-#include "watchers/pause.h"
 #include "delivery/producer_settings.h"
+#include "probes/input_listener.h"
 #include "probes/window_probe.h"
-#include "common/stop_flag.h"
+#include "watchers/action_recorder.h"
+#include "watchers/blank_period.h"
+#include "watchers/pause.h"
 
 namespace spdlog {
 class logger;

@@ -60,9 +60,9 @@ TEST_F(ActivityBulkTest, ArrayIsStoredAndAnsweredInTheOrderSent) {
 
 TEST_F(ActivityBulkTest, DuplicateOfAStoredRecordRefusesTheWholeArray) {
   insert_activity({.start = "2024-05-01 10:00:00"});
-  Reply r = bulk(Json::array({activity_body("2024-05-01 09:00:00"),
-                              activity_body("2024-05-01T01:00:00Z"),
-                              activity_body("2024-05-01 11:00:00")}));
+  Reply r =
+      bulk(Json::array({activity_body("2024-05-01 09:00:00"), activity_body("2024-05-01T01:00:00Z"),
+                        activity_body("2024-05-01 11:00:00")}));
   EXPECT_EQ(r.status, 400);
   EXPECT_THAT(error_members(r.json()), ElementsAre(Names{}, Names{"start_time"}, Names{}));
   EXPECT_EQ(stored(), 1);
@@ -72,8 +72,8 @@ TEST_F(ActivityBulkTest, EveryInvalidElementIsReportedInItsPlace) {
   Json no_app = activity_body("2024-05-01 12:00:00");
   no_app.erase("app");
   Reply r = bulk(Json::array({activity_body("2024-05-01 09:00:00", "   "),
-                              activity_body("2024-05-01 10:00:00"), no_app, Json(7),
-                              Json::array(), activity_body("2024-05-01 13:00:00")}));
+                              activity_body("2024-05-01 10:00:00"), no_app, Json(7), Json::array(),
+                              activity_body("2024-05-01 13:00:00")}));
   EXPECT_EQ(r.status, 400);
   EXPECT_THAT(error_members(r.json()),
               ElementsAre(Names{"title"}, Names{}, Names{"app"}, Names{"non_field_errors"},
@@ -82,9 +82,9 @@ TEST_F(ActivityBulkTest, EveryInvalidElementIsReportedInItsPlace) {
 }
 
 TEST_F(ActivityBulkTest, SameNewStartTwiceInTheArrayFailsAndStoresNothing) {
-  Reply r = bulk(Json::array({activity_body("2024-05-01 08:00:00"),
-                              activity_body("2024-05-01 09:00:00"),
-                              activity_body("2024-05-01T00:00:00Z")}));
+  Reply r =
+      bulk(Json::array({activity_body("2024-05-01 08:00:00"), activity_body("2024-05-01 09:00:00"),
+                        activity_body("2024-05-01T00:00:00Z")}));
   EXPECT_EQ(r.status, 500);
   EXPECT_FALSE(r.is_json()) << r.body;
   EXPECT_EQ(stored(), 0);
@@ -120,9 +120,9 @@ TEST_F(ActivityBulkTest, EmptyArrayStoresNothingAndAnswersAnEmptyArray) {
 
 TEST_F(ActivityBulkTest, OnlyPostIsOffered) {
   for (const std::string method : {"GET", "PUT", "PATCH", "DELETE"}) {
-    Reply r = send(method, "/api/Activity/bulk/", method == "GET" || method == "DELETE"
-                                                      ? std::nullopt
-                                                      : std::optional<std::string>("[]"));
+    Reply r = send(
+        method, "/api/Activity/bulk/",
+        method == "GET" || method == "DELETE" ? std::nullopt : std::optional<std::string>("[]"));
     EXPECT_EQ(r.status, 405) << method;
     EXPECT_TRUE(r.json().contains("detail")) << r.body;
   }

@@ -64,10 +64,10 @@ class ActivityQueriesTest : public ApiTest {
 
 TEST_F(ActivityQueriesTest, TimePeriodAnswersRecordsStartingInsideTheRangeInStartOrder) {
   insert_activities({
-      {.start = "2024-05-01 17:00:00"},                 // the end itself
+      {.start = "2024-05-01 17:00:00"},  // the end itself
       {.start = "2024-05-01 11:00:00"},
       {.start = "2024-05-01 08:59:59.999999", .duration = 7200},  // reaches in, began before
-      {.start = "2024-05-01 09:00:00"},                 // the start itself
+      {.start = "2024-05-01 09:00:00"},                           // the start itself
       {.start = "2024-05-01 12:00:00", .title = "blank"},
       {.start = "2024-05-01 10:00:00.5"},
       {.start = "2024-05-01 17:00:00.000001"},
@@ -85,10 +85,10 @@ TEST_F(ActivityQueriesTest, TimePeriodAnswersRecordsStartingInsideTheRangeInStar
 
 TEST_F(ActivityQueriesTest, TimePeriodOfAnEmptyRangeIsAnEmptyArray) {
   insert_activity({.start = "2024-05-01 09:00:00"});
-  EXPECT_EQ(get(ranged("/api/Activity/time_period/", "2024-05-02 00:00:00.0",
-                       "2024-05-03 00:00:00.0"))
-                .body,
-            "[]");
+  EXPECT_EQ(
+      get(ranged("/api/Activity/time_period/", "2024-05-02 00:00:00.0", "2024-05-03 00:00:00.0"))
+          .body,
+      "[]");
 }
 
 TEST_F(ActivityQueriesTest, MissingOrMalformedRangeFailsWithTheErrorPage) {
@@ -162,10 +162,10 @@ TEST_F(ActivityQueriesTest, PagesCutTheRangeAndLinkToTheirNeighbours) {
 
 TEST_F(ActivityQueriesTest, PageSizeIsCappedAndIgnoredWhenNotAPositiveWholeNumber) {
   insert_minutes(45);
-  const std::string first = ranged("/api/Activity/paginated_event/", "2024-05-01 00:00:00.0",
-                                   "2024-05-02 00:00:00.0");
+  const std::string first =
+      ranged("/api/Activity/paginated_event/", "2024-05-01 00:00:00.0", "2024-05-02 00:00:00.0");
   const std::vector<std::pair<std::string, int>> cases = {
-      {"page_size=10", 5}, {"page_size=45", 1}, {"page_size=44", 2}, {"page_size=5000", 1},
+      {"page_size=10", 5}, {"page_size=45", 1}, {"page_size=44", 2},  {"page_size=5000", 1},
       {"page_size=0", 3},  {"page_size=-5", 3}, {"page_size=abc", 3}, {"page_size=2.5", 3},
   };
   for (const auto& [param, final_page] : cases) {
@@ -184,8 +184,8 @@ TEST_F(ActivityQueriesTest, PageSizeIsCappedAndIgnoredWhenNotAPositiveWholeNumbe
 
 TEST_F(ActivityQueriesTest, PageOutsideThePagesAnswersNotFound) {
   insert_minutes(45);
-  const std::string first = ranged("/api/Activity/paginated_event/", "2024-05-01 00:00:00.0",
-                                   "2024-05-02 00:00:00.0");
+  const std::string first =
+      ranged("/api/Activity/paginated_event/", "2024-05-01 00:00:00.0", "2024-05-02 00:00:00.0");
   for (const std::string page : {"0", "-1", "4", "x", "1.5", ""}) {
     SCOPED_TRACE(page);
     Reply r = get(first + "&page=" + page);
@@ -195,9 +195,10 @@ TEST_F(ActivityQueriesTest, PageOutsideThePagesAnswersNotFound) {
 }
 
 TEST_F(ActivityQueriesTest, RangeWithoutRecordsIsOneEmptyPage) {
-  Reply r = get(ranged("/api/Activity/paginated_event/", "2024-05-01 00:00:00.0",
-                       "2024-05-02 00:00:00.0"));
-  EXPECT_EQ(r.body, R"({"current":1,"count":0,"final":1,"next":null,"previous":null,"results":[]})");
+  Reply r = get(
+      ranged("/api/Activity/paginated_event/", "2024-05-01 00:00:00.0", "2024-05-02 00:00:00.0"));
+  EXPECT_EQ(r.body,
+            R"({"current":1,"count":0,"final":1,"next":null,"previous":null,"results":[]})");
 }
 
 // --- total_event_time_by_hour -----------------------------------------------
@@ -211,40 +212,71 @@ TEST_F(ActivityQueriesTest, HourTotalsFollowTheFirstHourBoundaryOfEachRecord) {
   };
   const std::string day = "2024-05-01 00:00:00.0", day_end = "2024-05-01 23:59:59.999999";
   const std::vector<Case> cases = {
-      {"crosses one boundary", {{.start = "2024-05-01 09:50:00", .duration = 1200}}, day, day_end,
+      {"crosses one boundary",
+       {{.start = "2024-05-01 09:50:00", .duration = 1200}},
+       day,
+       day_end,
        {{9, 600}, {10, 600}}},
-      {"starts on the hour", {{.start = "2024-05-01 10:00:00", .duration = 3660}}, day, day_end,
+      {"starts on the hour",
+       {{.start = "2024-05-01 10:00:00", .duration = 3660}},
+       day,
+       day_end,
        {{10, 3600}, {11, 60}}},
-      {"ends on the hour", {{.start = "2024-05-01 10:00:00", .duration = 3600}}, day, day_end,
+      {"ends on the hour",
+       {{.start = "2024-05-01 10:00:00", .duration = 3600}},
+       day,
+       day_end,
        {{10, 3600}}},
       {"only the first boundary moves seconds",
-       {{.start = "2024-05-01 09:30:00", .duration = 7200}}, day, day_end, {{9, 1800}, {10, 5400}}},
+       {{.start = "2024-05-01 09:30:00", .duration = 7200}},
+       day,
+       day_end,
+       {{9, 1800}, {10, 5400}}},
       {"fraction of the first second is dropped",
-       {{.start = "2024-05-01 09:59:59.5", .duration = 10}}, day, day_end, {{10, 10}}},
+       {{.start = "2024-05-01 09:59:59.5", .duration = 10}},
+       day,
+       day_end,
+       {{10, 10}}},
       {"zero seconds and blank periods add nothing",
        {{.start = "2024-05-01 10:00:00", .duration = 0},
         {.start = "2024-05-01 11:30:00", .duration = 3600, .title = "blank"}},
-       day, day_end, {}},
+       day,
+       day_end,
+       {}},
       {"no records", {}, day, day_end, {}},
       {"same hour of two days adds up",
        {{.start = "2024-05-01 09:10:00", .duration = 600},
         {.start = "2024-05-02 09:20:00", .duration = 300}},
-       day, "2024-05-02 23:59:59.999999", {{9, 900}}},
+       day,
+       "2024-05-02 23:59:59.999999",
+       {{9, 900}}},
       {"record from the day before adds after midnight",
-       {{.start = "2024-04-30 23:50:00", .duration = 1200}}, day, day_end, {{0, 600}}},
+       {{.start = "2024-04-30 23:50:00", .duration = 1200}},
+       day,
+       day_end,
+       {{0, 600}}},
       {"record into the next day keeps its own hour and adds to midnight",
-       {{.start = "2024-05-01 23:50:00", .duration = 1200}}, day, day_end, {{23, 1200}, {0, 600}}},
+       {{.start = "2024-05-01 23:50:00", .duration = 1200}},
+       day,
+       day_end,
+       {{23, 1200}, {0, 600}}},
       {"record begun before the range turns a bucket negative",
-       {{.start = "2024-05-01 09:50:00", .duration = 1200}}, "2024-05-01 10:00:00.0", day_end,
+       {{.start = "2024-05-01 09:50:00", .duration = 1200}},
+       "2024-05-01 10:00:00.0",
+       day_end,
        {{9, -600}, {10, 600}}},
       {"records ended before the range add nothing",
        {{.start = "2024-05-01 08:50:00", .duration = 1200},
         {.start = "2024-04-20 08:30:00", .duration = 5 * 86400}},
-       "2024-05-01 10:00:00.0", day_end, {}},
+       "2024-05-01 10:00:00.0",
+       day_end,
+       {}},
       {"records outside the range add nothing",
        {{.start = "2024-05-02 09:00:00", .duration = 600},
         {.start = "2024-04-30 09:00:00", .duration = 600}},
-       day, day_end, {}},
+       day,
+       day_end,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,8 +325,8 @@ TEST_F(ActivityQueriesTest, DbInfoReportsTheAudioTableWhenAsked) {
   const std::string window =
       R"({"startTime":"2024-05-01 09:00:00","endTime":"2024-05-01 09:00:00","count":1})";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"?table=AUDIO", audio}, {"?table=audio", audio}, {"?table=Audio", audio},
-      {"?table=window", window}, {"?table=", window},   {"", window},
+      {"?table=AUDIO", audio},   {"?table=audio", audio}, {"?table=Audio", audio},
+      {"?table=window", window}, {"?table=", window},     {"", window},
   };
   for (const auto& [q, body] : cases) {
     EXPECT_EQ(get("/api/Activity/activity_db_info/x/" + q).body, body) << q;

@@ -201,8 +201,8 @@ TEST_F(ActivityRecordsTest, EveryMissingMemberIsReported) {
 }
 
 TEST_F(ActivityRecordsTest, BodyThatIsNotAnObjectIsRefusedUnderNonFieldErrors) {
-  for (const Json& body : {Json::array({activity_body("2024-05-01 09:00:00")}), Json("text"),
-                           Json(5)}) {
+  for (const Json& body :
+       {Json::array({activity_body("2024-05-01 09:00:00")}), Json("text"), Json(5)}) {
     SCOPED_TRACE(body.dump().substr(0, 40));
     Reply r = create(body);
     EXPECT_EQ(r.status, 400);
@@ -245,9 +245,8 @@ TEST_F(ActivityRecordsTest, PutReplacesTheRecordAndNeedsEveryMember) {
   Json partial = Json{{"title", "only this"}};
   Reply refused = put_json("/api/Activity/1/", partial);
   EXPECT_EQ(refused.status, 400);
-  EXPECT_THAT(error_members(refused),
-              ElementsAre("start_time", "duration", "distance_x", "distance_y", "strokes", "scrolls",
-                          "app"));
+  EXPECT_THAT(error_members(refused), ElementsAre("start_time", "duration", "distance_x",
+                                                  "distance_y", "strokes", "scrolls", "app"));
   EXPECT_EQ(get("/api/Activity/1/").json()["title"], "new title");
 }
 

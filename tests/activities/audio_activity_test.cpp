@@ -10,8 +10,11 @@ class AudioActivityTest : public ApiTest {
  protected:
   // A record as the watchers send it; `start`/`end` in the sending form.
   static Json audio(const std::string& start, const std::string& end, std::int64_t duration = 600) {
-    return Json{{"start_time", start}, {"end_time", end}, {"duration", duration},
-                {"start_app", "Teams"}, {"start_title", "定例会議"}};
+    return Json{{"start_time", start},
+                {"end_time", end},
+                {"duration", duration},
+                {"start_app", "Teams"},
+                {"start_title", "定例会議"}};
   }
   Reply create(const Json& body) { return post_json("/api/AudioActivity/CreateActivity/", body); }
   Reply create_bulk(const Json& body) {
@@ -40,7 +43,8 @@ TEST_F(AudioActivityTest, CreateFillsTheLongestWindowAndClearsTheUsersPair) {
             R"("end_time":"2024-05-01T09:10:00.500000+09:00","duration":600,"start_app":"Teams",)"
             R"("start_title":"定例会議","longest_app":"editor","longest_title":"b",)"
             R"("another_app":null,"another_title":null,"selected":0,"show_policy":0})");
-  EXPECT_EQ(query_text("SELECT end_time FROM activities_audioactivity"), "2024-05-01 00:10:00.500000");
+  EXPECT_EQ(query_text("SELECT end_time FROM activities_audioactivity"),
+            "2024-05-01 00:10:00.500000");
 }
 
 TEST_F(AudioActivityTest, AStretchWithoutWindowRecordsHasNoLongestPair) {
@@ -107,8 +111,9 @@ TEST_F(AudioActivityTest, AListIsValidatedWholeAndStoredInOneBatch) {
 }
 
 TEST_F(AudioActivityTest, TwoRecordsOfOneListWithTheSameStartStoreNothing) {
-  auto r = create_bulk(Json::array({audio("2024-05-01 00:00:00.0+0000", "2024-05-01 00:10:00.0+0000"),
-                                    audio("2024-05-01 00:00:00.0+0000", "2024-05-01 00:20:00.0+0000")}));
+  auto r =
+      create_bulk(Json::array({audio("2024-05-01 00:00:00.0+0000", "2024-05-01 00:10:00.0+0000"),
+                               audio("2024-05-01 00:00:00.0+0000", "2024-05-01 00:20:00.0+0000")}));
   EXPECT_EQ(r.status, 500);
   EXPECT_EQ(count_rows("activities_audioactivity"), 0);
 }
@@ -131,12 +136,15 @@ TEST_F(AudioActivityTest, UpdateChangesTheUsersChoiceAndChecksOthersOnly) {
   ASSERT_EQ(create(audio("2024-05-01 00:00:00.0+0000", "2024-05-01 00:10:00.0+0000")).status, 201);
   ASSERT_EQ(create(audio("2024-05-01 01:00:00.0+0000", "2024-05-01 01:10:00.0+0000")).status, 201);
   auto r = patch_json("/api/AudioActivity/UpdateActivity/1/",
-                      Json{{"another_app", "Zoom"}, {"another_title", "1on1"}, {"selected", 2},
+                      Json{{"another_app", "Zoom"},
+                           {"another_title", "1on1"},
+                           {"selected", 2},
                            {"start_time", "2024-05-01 09:00:00"}});
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(r.json()["another_app"], "Zoom");
   EXPECT_EQ(r.json()["selected"], 2);
-  EXPECT_EQ(patch_json("/api/AudioActivity/UpdateActivity/1/", Json{{"show_policy", 3}}).status, 400);
+  EXPECT_EQ(patch_json("/api/AudioActivity/UpdateActivity/1/", Json{{"show_policy", 3}}).status,
+            400);
   r = patch_json("/api/AudioActivity/UpdateActivity/1/", Json{{"end_time", "2024-05-01 10:10:00"}});
   EXPECT_EQ(r.status, 400);
   EXPECT_TRUE(r.json().contains("end_time"));
@@ -201,7 +209,8 @@ TEST_F(DaemonSettingsTest, UnreadableOrUnconvertibleFilesFail) {
   EXPECT_EQ(get("/api/Activity/DaemonSettings/1/?file=audio").status, 500);
   write_text(paths().audio_settings(), "null");
   EXPECT_EQ(get("/api/Activity/DaemonSettings/1/?file=audio").json()["RATE"], nullptr);
-  EXPECT_EQ(patch_json("/api/Activity/DaemonSettings/1/?file=audio", Json{{"RATE", 1}}).status, 500);
+  EXPECT_EQ(patch_json("/api/Activity/DaemonSettings/1/?file=audio", Json{{"RATE", 1}}).status,
+            500);
   EXPECT_EQ(audio_file(), "null");
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "backend/api_test_support.h"
-#include "rest/url.h"
 #include "common/datetime.h"
+#include "rest/url.h"
 
 namespace vk::testing {
 namespace {
@@ -25,26 +25,31 @@ class CategorizedTest : public ApiTest {
   std::int64_t perspective(const std::string& model = "") {
     return exec_insert(
         "INSERT INTO activities_perspective (name, color, use_def_color, categorize_model) "
-        "VALUES ('p', '#000', 1, " + (model.empty() ? std::string("NULL") : "'" + model + "'") + ")");
+        "VALUES ('p', '#000', 1, " +
+        (model.empty() ? std::string("NULL") : "'" + model + "'") + ")");
   }
   std::int64_t category(std::int64_t p, const std::string& name, const std::string& color) {
     return exec_insert("INSERT INTO activities_category (name, color, perspective_id) VALUES ('" +
                        name + "', '" + color + "', " + std::to_string(p) + ")");
   }
   std::int64_t pair(std::int64_t c, const std::string& app, const std::string& title) {
-    return exec_insert("INSERT INTO activities_categorizedactivity (app, title, category_id) "
-                       "VALUES ('" + app + "', '" + title + "', " + std::to_string(c) + ")");
+    return exec_insert(
+        "INSERT INTO activities_categorizedactivity (app, title, category_id) "
+        "VALUES ('" +
+        app + "', '" + title + "', " + std::to_string(c) + ")");
   }
   void keyword(std::int64_t c, const std::string& word) {
-    exec_insert("INSERT INTO activities_categorizedkeyword (word, positive, category_id) VALUES ('" +
-                word + "', 1, " + std::to_string(c) + ")");
+    exec_insert(
+        "INSERT INTO activities_categorizedkeyword (word, positive, category_id) VALUES ('" + word +
+        "', 1, " + std::to_string(c) + ")");
   }
   void insert_audio(const std::string& start, std::int64_t duration) {
     const Instant t = *parse_query_datetime(start + ".0");
-    exec_insert("INSERT INTO activities_audioactivity (start_time, end_time, duration, start_app, "
-                "start_title, selected, show_policy) VALUES ('" + format_stored(t) + "', '" +
-                format_stored(t + std::chrono::seconds(duration)) + "', " +
-                std::to_string(duration) + ", 'call', 'meeting', 0, 0)");
+    exec_insert(
+        "INSERT INTO activities_audioactivity (start_time, end_time, duration, start_app, "
+        "start_title, selected, show_policy) VALUES ('" +
+        format_stored(t) + "', '" + format_stored(t + std::chrono::seconds(duration)) + "', " +
+        std::to_string(duration) + ", 'call', 'meeting', 0, 0)");
   }
   Json ok(const std::string& target) {
     Reply r = get(target);
@@ -80,14 +85,15 @@ class CategorizedTest : public ApiTest {
 
 TEST_F(CategorizedTest, CategorizedEventsCarryColorInfo) {
   rule_day();
-  Json records = ok("/api/Activity/categorized_event/?p_id=" + std::to_string(p_) + "&" +
-                    day("2024-05-01"));
+  Json records =
+      ok("/api/Activity/categorized_event/?p_id=" + std::to_string(p_) + "&" + day("2024-05-01"));
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[1], Json::parse(R"({"start_time": "2024-05-01T09:10:00+09:00",
       "duration": 1200, "distance_x": 0.0, "distance_y": 0.0, "strokes": 0, "scrolls": 0,
       "app": "zoom", "title": "定例", "color_info": {"backgroundColor": "#222",
-      "stringColor": "#d8469b", "categoryId": )" + std::to_string(meet_) + R"(, "eventId": )" +
-                                        std::to_string(pair_) + R"(, "categoryName": "会議"}})"));
+      "stringColor": "#d8469b", "categoryId": )" +
+                                    std::to_string(meet_) + R"(, "eventId": )" +
+                                    std::to_string(pair_) + R"(, "categoryName": "会議"}})"));
   EXPECT_EQ(records[2]["color_info"]["categoryName"], "undefined");
 
   // Merging, sorting and paging are the merged-event steps.
@@ -137,16 +143,19 @@ TEST_F(CategorizedTest, PagesGroups) {
       const std::string n = std::to_string(i);
       c.exec("INSERT INTO activities_category (name, color, perspective_id) VALUES ('c" + n +
              "', '#000', " + std::to_string(p) + ")");
-      c.exec("INSERT INTO activities_categorizedactivity (app, title, category_id) VALUES "
-             "('app', 't" + n + "', " + std::to_string(c.last_insert_rowid()) + ")");
-      c.exec("INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, "
-             "strokes, scrolls, app, title) VALUES (datetime('2024-05-01 00:00:00', '" + n +
-             " minutes'), 60, 0, 0, 0, 0, 'app', 't" + n + "')");
+      c.exec(
+          "INSERT INTO activities_categorizedactivity (app, title, category_id) VALUES "
+          "('app', 't" +
+          n + "', " + std::to_string(c.last_insert_rowid()) + ")");
+      c.exec(
+          "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, "
+          "strokes, scrolls, app, title) VALUES (datetime('2024-05-01 00:00:00', '" +
+          n + " minutes'), 60, 0, 0, 0, 0, 'app', 't" + n + "')");
     }
     tx.commit();
   }
-  Json page = ok("/api/Activity/sort_out_by_categories/?pagination=true&page=3&p_id=" +
-                 std::to_string(p));
+  Json page =
+      ok("/api/Activity/sort_out_by_categories/?pagination=true&page=3&p_id=" + std::to_string(p));
   EXPECT_EQ(page["final"], 3);
   EXPECT_THAT(names(page["results"]), ElementsAre("c40", "c41", "c42", "c43", "c44"));
 }
@@ -154,8 +163,9 @@ TEST_F(CategorizedTest, PagesGroups) {
 TEST_F(CategorizedTest, SortsOutByTwoPerspectives) {
   rule_day();
   const auto kinds = perspective("InputValueModel");
-  const std::string base = "/api/Activity/sort_out_by_multi_categories/?p_id=" +
-                           std::to_string(p_) + "&sub_p_id=" + std::to_string(kinds);
+  const std::string base =
+      "/api/Activity/sort_out_by_multi_categories/?p_id=" + std::to_string(p_) +
+      "&sub_p_id=" + std::to_string(kinds);
   Json groups = ok(base + "&" + day("2024-05-01"));
   EXPECT_THAT(names(groups), ElementsAre("開発", "会議", "undefined"));
   EXPECT_FALSE(groups[0].contains("activities"));
@@ -165,7 +175,8 @@ TEST_F(CategorizedTest, SortsOutByTwoPerspectives) {
   EXPECT_EQ(summed[0]["categories"][0]["activities"][0]["strokes"], 25);
   EXPECT_EQ(summed[0]["categories"][1]["activities"][0]["duration"], 120);
 
-  const std::string no_sub = "/api/Activity/sort_out_by_multi_categories/?p_id=" + std::to_string(p_);
+  const std::string no_sub =
+      "/api/Activity/sort_out_by_multi_categories/?p_id=" + std::to_string(p_);
   EXPECT_TRUE(ok(no_sub + "&" + day("2024-06-01")).empty());
   EXPECT_EQ(get(no_sub + "&" + day("2024-05-01")).status, 500);
 }
@@ -219,7 +230,8 @@ TEST_F(CategorizedTest, WorkingTimeChart) {
     return out;
   };
   Json bars = ok(base);
-  EXPECT_THAT(spans(bars), ElementsAre("09:00:00-09:20:00", "09:30:00-09:31:00", "09:41:00-09:41:05"));
+  EXPECT_THAT(spans(bars),
+              ElementsAre("09:00:00-09:20:00", "09:30:00-09:31:00", "09:41:00-09:41:05"));
   EXPECT_EQ(bars[0], Json::parse(R"({"title": "", "color": "",
       "start_time": "2024-05-01T09:00:00+09:00", "end_time": "2024-05-01T09:20:00+09:00"})"));
   EXPECT_EQ(ok(base + "&p_id=0").size(), 3u);
@@ -259,9 +271,9 @@ TEST_F(CategorizedTest, ClassifierPerspectiveUsesTheActivePredictor) {
   insert_activities({{"2024-05-01 09:00:00", 60, "報告書 draft final", "editor"}});
   const std::string ps = std::to_string(p);
 
-  Reply trained = post_json("/api/AI/create_activity_predictor/?p_id=" + ps +
-                                "&data_source=CategorizedActivity",
-                            Json::object());
+  Reply trained = post_json(
+      "/api/AI/create_activity_predictor/?p_id=" + ps + "&data_source=CategorizedActivity",
+      Json::object());
   ASSERT_EQ(trained.status, 201) << trained.body;
   const std::string id = std::to_string(trained.json()["id"].get<std::int64_t>());
   EXPECT_EQ(trained.json()["using"], false);
@@ -296,7 +308,8 @@ TEST_F(CategorizedTest, KeywordCandidatesFromRegisteredPairs) {
   EXPECT_EQ(words[0], Json::parse(R"({"word": "editor", "count": 2})"));
   EXPECT_EQ(words[1], Json::parse(R"({"word": "報告書", "count": 2})"));
   EXPECT_EQ(words.size(), 2u);  // counted once, or a keyword already
-  EXPECT_TRUE(ok("/api/user_def/candidate_words/?max_num=0&category_id=" + std::to_string(c)).empty());
+  EXPECT_TRUE(
+      ok("/api/user_def/candidate_words/?max_num=0&category_id=" + std::to_string(c)).empty());
   EXPECT_EQ(get("/api/user_def/candidate_words/").status, 500);
   EXPECT_EQ(get("/api/user_def/candidate_words/?category_id=9999").status, 500);
 }

@@ -56,8 +56,8 @@ struct LayCase {
   const char* name;
   std::vector<ActivityRecord> windows;
   std::vector<ActivityRecord> audio;
-  Shape audio_in_front;     // combined_activities(audio, windows)
-  Shape windows_in_front;   // combined_activities(windows, audio)
+  Shape audio_in_front;    // combined_activities(audio, windows)
+  Shape windows_in_front;  // combined_activities(windows, audio)
 };
 
 TEST(CombinedActivities, LaysFrontsOverBacksCaseTable) {
@@ -290,8 +290,8 @@ TEST(SortActivity, IsStableAndLeavesUntimedRecordsInOrder) {
                                     window("c", "10:02:00", 10), window("d", "10:03:00", 30)};
   auto by_duration = in;
   sort_activity(by_duration, SortBy::kDuration);
-  EXPECT_EQ(shape(by_duration), (Shape{"b@10:01:00+30", "d@10:03:00+30", "a@10:00:00+10",
-                                       "c@10:02:00+10"}));
+  EXPECT_EQ(shape(by_duration),
+            (Shape{"b@10:01:00+30", "d@10:03:00+30", "a@10:00:00+10", "c@10:02:00+10"}));
   auto by_time = in;
   sort_activity(by_time, SortBy::kTime);
   EXPECT_EQ(*by_time.front().title, "d");

@@ -12,8 +12,8 @@
 #include "activities/modules/csv_reader.h"
 #include "activities/modules/upload_store.h"
 #include "backend/api_test_support.h"
-#include "rest/field_input.h"
 #include "common/logging.h"
+#include "rest/field_input.h"
 #include "system/multipart_form.h"
 
 namespace vk::testing {

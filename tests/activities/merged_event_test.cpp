@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "backend/api_test_support.h"
-#include "rest/url.h"
 #include "common/datetime.h"
+#include "rest/url.h"
 
 namespace vk::testing {
 namespace {
@@ -106,10 +106,9 @@ TEST_F(MergedEventTest, StoredPolicyOfEachCallIsFollowed) {
   insert_audio({"2024-05-01 12:00:00", 60, 0, /*hidden*/ 2});
   insert_audio({"2024-05-01 13:00:00", 60, 0, /*not a stored policy*/ 9});
   EXPECT_EQ(shape(merged("show_policy=3")),
-            (std::vector<std::string>{"report 2024-05-01 10:00:00+600",
-                                      "mail 2024-05-01 11:00:00+120",
-                                      "call:meeting 2024-05-01 11:02:00+60",
-                                      "mail 2024-05-01 11:03:00+420"}));
+            (std::vector<std::string>{
+                "report 2024-05-01 10:00:00+600", "mail 2024-05-01 11:00:00+120",
+                "call:meeting 2024-05-01 11:02:00+60", "mail 2024-05-01 11:03:00+420"}));
 }
 
 TEST_F(MergedEventTest, CallTitlesFollowTheSelectedLabel) {
@@ -136,8 +135,8 @@ TEST_F(MergedEventTest, MergesAndSortsOnRequest) {
   EXPECT_EQ(by_app[2], Json::parse(R"({"start_time": "", "duration": 60, "distance_x": 0.0,
       "distance_y": 0.0, "strokes": 0, "scrolls": 0, "app": "audio_stream", "title": null})"));
   // "0.0" is written with its decimal point.
-  EXPECT_NE(get("/api/Activity/merged_event/?merged_item=app&show_policy=1").body.find(
-                "\"distance_x\":0.0"),
+  EXPECT_NE(get("/api/Activity/merged_event/?merged_item=app&show_policy=1")
+                .body.find("\"distance_x\":0.0"),
             std::string::npos);
 
   EXPECT_EQ(shape(merged("sorted_by=DURATION")),
@@ -194,10 +193,14 @@ TEST_F(MergedEventTest, CombinedActivitiesTestAnswersTheBareSequence) {
   EXPECT_EQ(get(q).json().size(), 1u);  // policy 0 by default
 
   EXPECT_EQ(get("/api/Activity/CombinedActivitiesTest/?start=" +
-                rest::quote_plus("2024-05-01 10:00:00.000000")).status, 500);
+                rest::quote_plus("2024-05-01 10:00:00.000000"))
+                .status,
+            500);
   EXPECT_EQ(get(q + "&audio_policy=x").status, 500);
   EXPECT_EQ(get("/api/Activity/CombinedActivitiesTest/?" +
-                range("2024-05-01 10:00:00", "2024-05-01 10:10:00.000000")).status, 500);
+                range("2024-05-01 10:00:00", "2024-05-01 10:10:00.000000"))
+                .status,
+            500);
 }
 
 TEST_F(MergedEventTest, PeriodicalTotals) {
@@ -209,8 +212,9 @@ TEST_F(MergedEventTest, PeriodicalTotals) {
     EXPECT_EQ(r.status, 200) << r.body;
     std::vector<std::string> out;
     for (const auto& s : r.json()) {
-      if (s["value"] != 0) out.push_back(s["index"].get<std::string>() + "=" +
-                                         std::to_string(s["value"].get<std::int64_t>()));
+      if (s["value"] != 0)
+        out.push_back(s["index"].get<std::string>() + "=" +
+                      std::to_string(s["value"].get<std::int64_t>()));
     }
     return out;
   };

@@ -27,7 +27,8 @@ class FakePredictor : public ActivityPredictor {
 
 class FakeProvider : public PredictorProvider {
  public:
-  std::shared_ptr<const ActivityPredictor> get_predictor(db::Connection&, std::int64_t id) override {
+  std::shared_ptr<const ActivityPredictor> get_predictor(db::Connection&,
+                                                         std::int64_t id) override {
     return id == perspective ? predictor : nullptr;
   }
   std::int64_t perspective = 0;
@@ -66,15 +67,16 @@ class PerspectiveModelTest : public ::testing::Test {
   }
   void keyword(std::int64_t c, const std::string& word, bool positive = true) {
     auto st = db_->prepare(
-        "INSERT INTO activities_categorizedkeyword (word, positive, category_id) VALUES (?1, ?2, ?3)");
+        "INSERT INTO activities_categorizedkeyword (word, positive, category_id) VALUES (?1, ?2, "
+        "?3)");
     st.bind(1, word).bind(2, positive ? 1 : 0).bind(3, c);
     st.run();
   }
   std::unique_ptr<CategorizeModel> model(std::int64_t p) { return ModelCreator::create(*db_, p); }
 
   static ActivityRecord rec(const std::string& app, std::optional<std::string> title,
-                            std::int64_t duration = 60, std::int64_t strokes = 0,
-                            double dx = 0, double dy = 0) {
+                            std::int64_t duration = 60, std::int64_t strokes = 0, double dx = 0,
+                            double dy = 0) {
     ActivityRecord r;
     r.app = app;
     r.title = std::move(title);
@@ -162,7 +164,8 @@ TEST_F(PerspectiveModelTest, InvalidKeywordFailsWhenReached) {
 
 TEST_F(PerspectiveModelTest, PerspectivesWithoutCategories) {
   EXPECT_EQ(model(perspective())->get_colors(rec("editor", "x")).categoryName, "undefined");
-  EXPECT_EQ(model(perspective("InputValueModel"))->get_colors(rec("editor", "x", 5)).categoryId, 19);
+  EXPECT_EQ(model(perspective("InputValueModel"))->get_colors(rec("editor", "x", 5)).categoryId,
+            19);
   EXPECT_THROW(model(9999), std::runtime_error);
 }
 

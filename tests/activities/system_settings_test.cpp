@@ -35,9 +35,8 @@ TEST_F(SystemSettingsTest, TemplateHoldsTheDefaultRow) {
 TEST_F(SystemSettingsTest, EmptyObjectCreatesARowWithTheDefaults) {
   Reply r = create(Json::object());
   ASSERT_EQ(r.status, 201) << r.body;
-  EXPECT_EQ(r.body,
-            R"({"id":2,"role":"default","audio_activity_policy":0,"duration_threshold":10,)"
-            R"("strokes_threshold":10,"distance_threshold":1000})");
+  EXPECT_EQ(r.body, R"({"id":2,"role":"default","audio_activity_policy":0,"duration_threshold":10,)"
+                    R"("strokes_threshold":10,"distance_threshold":1000})");
   EXPECT_EQ(stored(), 2);
   // A POST without any body reads as an empty object too.
   r = send("POST", "/api/SystemSettings/", std::nullopt, "");
@@ -46,21 +45,25 @@ TEST_F(SystemSettingsTest, EmptyObjectCreatesARowWithTheDefaults) {
 }
 
 TEST_F(SystemSettingsTest, MembersSentAreStoredAndTheIdIsIgnored) {
-  Reply r = create({{"id", 50}, {"role", " night "}, {"audio_activity_policy", "3"},
-                    {"distance_threshold", 0}});
+  Reply r = create(
+      {{"id", 50}, {"role", " night "}, {"audio_activity_policy", "3"}, {"distance_threshold", 0}});
   ASSERT_EQ(r.status, 201) << r.body;
-  EXPECT_EQ(r.body,
-            R"({"id":2,"role":"night","audio_activity_policy":3,"duration_threshold":10,)"
-            R"("strokes_threshold":10,"distance_threshold":0})");
+  EXPECT_EQ(r.body, R"({"id":2,"role":"night","audio_activity_policy":3,"duration_threshold":10,)"
+                    R"("strokes_threshold":10,"distance_threshold":0})");
 }
 
 TEST_F(SystemSettingsTest, RuleBreakingSettingsAreRefusedAndNothingIsStored) {
   const std::vector<std::pair<std::string, Json>> cases = {
-      {"audio_activity_policy", 4},  {"audio_activity_policy", -1},
-      {"audio_activity_policy", "x"}, {"audio_activity_policy", nullptr},
-      {"role", ""},                  {"role", "   "},
-      {"role", std::string(33, 'r')}, {"role", nullptr},
-      {"duration_threshold", 1.5},   {"strokes_threshold", "ten"},
+      {"audio_activity_policy", 4},
+      {"audio_activity_policy", -1},
+      {"audio_activity_policy", "x"},
+      {"audio_activity_policy", nullptr},
+      {"role", ""},
+      {"role", "   "},
+      {"role", std::string(33, 'r')},
+      {"role", nullptr},
+      {"duration_threshold", 1.5},
+      {"strokes_threshold", "ten"},
   };
   for (const auto& [member, value] : cases) {
     SCOPED_TRACE(member + " = " + value.dump());
@@ -81,9 +84,8 @@ TEST_F(SystemSettingsTest, LimitsThemselvesAreAccepted) {
 TEST_F(SystemSettingsTest, PatchChangesOnlyTheMembersSentAndDeleteRemovesTheRow) {
   Reply r = patch_json("/api/SystemSettings/1/", {{"audio_activity_policy", 2}});
   ASSERT_EQ(r.status, 200) << r.body;
-  EXPECT_EQ(r.body,
-            R"({"id":1,"role":"default","audio_activity_policy":2,"duration_threshold":10,)"
-            R"("strokes_threshold":10,"distance_threshold":1000})");
+  EXPECT_EQ(r.body, R"({"id":1,"role":"default","audio_activity_policy":2,"duration_threshold":10,)"
+                    R"("strokes_threshold":10,"distance_threshold":1000})");
   EXPECT_EQ(del("/api/SystemSettings/1/").status, 204);
   EXPECT_EQ(get("/api/SystemSettings/").body, "[]");
 }

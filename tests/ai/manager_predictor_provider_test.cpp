@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "activities/activity_record.h"
-#include "ai/predictor_manager.h"
 #include "activities/modules/perspective_model.h"
+#include "ai/predictor_manager.h"
 #include "predictor_fixture.h"
 
 namespace vk::ai {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ai/stored_format.h"
-#include "rest/errors.h"
 #include "common/files.h"
 #include "common/logging.h"
 #include "predictor_fixture.h"
+#include "rest/errors.h"
 
 namespace vk::ai {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/viewset/keyword_candidate_view.h"
 #include "ai/predictor_manager.h"
-#include "rest/errors.h"
+#include "ai/viewset/keyword_candidate_view.h"
 #include "predictor_fixture.h"
+#include "rest/errors.h"
 
 namespace vk::ai {
 namespace {

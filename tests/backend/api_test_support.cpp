@@ -12,9 +12,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "rest/url.h"
 #include "backend/server.h"
 #include "common/datetime.h"
+#include "rest/url.h"
 
 namespace vk::testing {
 namespace fs = std::filesystem;
@@ -86,7 +86,8 @@ Reply parse_reply(const std::string& text) {
 
 bool has_header(const HeaderList& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
-    return h.first.size() == name.size() && strncasecmp(h.first.data(), name.data(), name.size()) == 0;
+    return h.first.size() == name.size() &&
+           strncasecmp(h.first.data(), name.data(), name.size()) == 0;
   });
 }
 
@@ -125,7 +126,8 @@ Reply exchange(int port, const std::string& request_bytes) {
   }
   size_t sent = 0;
   while (sent < request_bytes.size()) {
-    ssize_t n = ::send(s.fd, request_bytes.data() + sent, request_bytes.size() - sent, MSG_NOSIGNAL);
+    ssize_t n =
+        ::send(s.fd, request_bytes.data() + sent, request_bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) throw std::runtime_error("send() failed");
     sent += static_cast<size_t>(n);
   }
@@ -150,12 +152,15 @@ std::string build_request(const std::string& method, const std::string& target,
 
 HeaderList sorted_query(std::string_view url) {
   auto q = url.find('?');
-  HeaderList out = q == std::string_view::npos ? HeaderList{} : rest::parse_query(url.substr(q + 1));
+  HeaderList out =
+      q == std::string_view::npos ? HeaderList{} : rest::parse_query(url.substr(q + 1));
   std::sort(out.begin(), out.end());
   return out;
 }
 
-std::string without_query(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
+std::string without_query(std::string_view url) {
+  return std::string(url.substr(0, url.find('?')));
+}
 
 Json activity_body(const std::string& start, const std::string& title, const std::string& app,
                    std::int64_t duration) {

@@ -122,8 +122,7 @@ class ApiTest : public ::testing::Test {
   // is not empty); a body-carrying method without a body sends Content-Length: 0.
   Reply send(const std::string& method, const std::string& target,
              const std::optional<std::string>& body = std::nullopt,
-             const std::string& content_type = "application/json",
-             const HeaderList& headers = {});
+             const std::string& content_type = "application/json", const HeaderList& headers = {});
   // Exactly these bytes.
   Reply raw(const std::string& request_bytes);
 

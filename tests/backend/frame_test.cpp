@@ -40,12 +40,12 @@ TEST_F(FrameTest, EveryAnswerClosesTheConnectionAndCarriesTheSafetyHeaders) {
       {"GET", "/api/"},
       {"GET", "/dashboard"},
       {"GET", "/static/app.js"},
-      {"GET", "/api/Activity"},                 // 301
-      {"POST", "/api/Activity"},                // 500
-      {"GET", "/no/such/path/"},                // 404 page
-      {"GET", "/api/Activity/12345/"},          // 404 JSON
-      {"GET", "/api/Activity/bulk/"},           // 405
-      {"DELETE", "/api/SystemSettings/1/"},     // 204
+      {"GET", "/api/Activity"},              // 301
+      {"POST", "/api/Activity"},             // 500
+      {"GET", "/no/such/path/"},             // 404 page
+      {"GET", "/api/Activity/12345/"},       // 404 JSON
+      {"GET", "/api/Activity/bulk/"},        // 405
+      {"DELETE", "/api/SystemSettings/1/"},  // 204
   };
   for (const auto& [method, target] : requests) {
     SCOPED_TRACE(method + " " + target);
@@ -68,7 +68,8 @@ TEST_F(FrameTest, ConnectionIsClosedAfterOneAnswerEvenWhenKeepAliveIsAsked) {
 }
 
 TEST_F(FrameTest, JsonAnswersAreCompactUtf8WithNonAsciiWrittenAsItIs) {
-  Reply r = post_json("/api/Activity/", activity_body("2024-05-01 09:00:00", "設計書 \"v2\"", "エディタ"));
+  Reply r = post_json("/api/Activity/",
+                      activity_body("2024-05-01 09:00:00", "設計書 \"v2\"", "エディタ"));
   ASSERT_EQ(r.status, 201) << r.body;
   EXPECT_THAT(r.header("Content-Type").value_or(""), StartsWith("application/json"));
   EXPECT_THAT(r.body, HasSubstr("\"app\":\"エディタ\",\"title\":\"設計書 \\\"v2\\\"\""));
@@ -83,10 +84,10 @@ TEST_F(FrameTest, ApiRootListsTheSixCollectionsInOrderAsUrlsOfTheHostAsked) {
     Reply r = get("/api/", {{"Host", host}});
     ASSERT_EQ(r.status, 200);
     Json j = r.json();
-    EXPECT_EQ(keys(j), (std::vector<std::string>{"Activity", "SystemSettings",
-                                                 "user_def/Perspective", "user_def/Category",
-                                                 "user_def/CategorizedActivity",
-                                                 "user_def/CategorizedKeyword"}));
+    EXPECT_EQ(keys(j),
+              (std::vector<std::string>{"Activity", "SystemSettings", "user_def/Perspective",
+                                        "user_def/Category", "user_def/CategorizedActivity",
+                                        "user_def/CategorizedKeyword"}));
     for (const auto& [name, value] : j.items()) {
       EXPECT_EQ(value, "http://" + host + "/api/" + name + "/");
     }
@@ -104,7 +105,8 @@ TEST_F(FrameTest, PathWithoutFinalSlashRedirectsKeepingTheQuery) {
       {"/api/Activity", "/api/Activity/"},
       {"/api", "/api/"},
       {"/api/Activity/7", "/api/Activity/7/"},
-      {"/api/Activity/time_period?start=a%20b&end=c", "/api/Activity/time_period/?start=a%20b&end=c"},
+      {"/api/Activity/time_period?start=a%20b&end=c",
+       "/api/Activity/time_period/?start=a%20b&end=c"},
   };
   for (const auto& [target, location] : cases) {
     SCOPED_TRACE(target);

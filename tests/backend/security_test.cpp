@@ -19,9 +19,9 @@ class SecurityTest : public ApiTest {
 TEST_F(SecurityTest, RequestNamingAnotherHostIsRefusedAndChangesNothing) {
   const std::string p = std::to_string(port());
   for (const std::string& host : std::vector<std::string>{
-           "evil.example", "evil.example:" + p, "127.0.0.1.evil.example:" + p, "localhost.evil:" + p,
-        "evil.localhost:" + p, "127.0.0.2:" + p, "[::2]:" + p, "[::1]x", "localhost:" + p + "@evil",
-        "0.0.0.0:" + p, ""}) {
+           "evil.example", "evil.example:" + p, "127.0.0.1.evil.example:" + p,
+           "localhost.evil:" + p, "evil.localhost:" + p, "127.0.0.2:" + p, "[::2]:" + p, "[::1]x",
+           "localhost:" + p + "@evil", "0.0.0.0:" + p, ""}) {
     SCOPED_TRACE("Host: " + host);
     EXPECT_EQ(send("POST", "/api/Activity/", record(), "application/json", {{"Host", host}}).status,
               400);
@@ -38,9 +38,9 @@ TEST_F(SecurityTest, RequestWithoutHostIsRefused) {
 
 TEST_F(SecurityTest, RequestNamingThisMachineIsServed) {
   const std::string p = std::to_string(port());
-  for (const std::string& host : std::vector<std::string>{
-           "127.0.0.1", "127.0.0.1:" + p, "localhost", "localhost:" + p, "LocalHost:" + p, "[::1]",
-        "[::1]:" + p}) {
+  for (const std::string& host :
+       std::vector<std::string>{"127.0.0.1", "127.0.0.1:" + p, "localhost", "localhost:" + p,
+                                "LocalHost:" + p, "[::1]", "[::1]:" + p}) {
     SCOPED_TRACE("Host: " + host);
     EXPECT_EQ(get("/api/", {{"Host", host}}).status, 200);
   }
@@ -105,11 +105,17 @@ TEST_F(SecurityTest, PagesMayBeOpenedFromAnotherSite) {
 TEST_F(SecurityTest, InvalidUtf8InAJsonBodyIsRefusedAndStoresNothing) {
   const std::vector<std::string> bodies = {
       R"({"start_time":"2024-05-01 09:00:00","duration":60,"distance_x":0,"distance_y":0,)"
-      R"("strokes":0,"scrolls":0,"app":"ed)" "\xff" R"(itor","title":"work"})",
+      R"("strokes":0,"scrolls":0,"app":"ed)"
+      "\xff"
+      R"(itor","title":"work"})",
       R"({"start_time":"2024-05-01 09:00:00","duration":60,"distance_x":0,"distance_y":0,)"
-      R"("strokes":0,"scrolls":0,"app":"editor","title":"w)" "\xc3\x28" R"(ork"})",
+      R"("strokes":0,"scrolls":0,"app":"editor","title":"w)"
+      "\xc3\x28"
+      R"(ork"})",
       R"({"start_time":"2024-05-01 09:00:00","duration":60,"distance_x":0,"distance_y":0,)"
-      R"("strokes":0,"scrolls":0,"app":"editor","title":")" "\xed\xa0\x80" R"("})",
+      R"("strokes":0,"scrolls":0,"app":"editor","title":")"
+      "\xed\xa0\x80"
+      R"("})",
   };
   for (const auto& body : bodies) {
     EXPECT_EQ(send("POST", "/api/Activity/", body).status, 400);
@@ -122,10 +128,10 @@ TEST_F(SecurityTest, InvalidUtf8InAFormBodyIsRefusedAndStoresNothing) {
   EXPECT_EQ(send("POST", "/api/SystemSettings/", "role=%FF%FE", "application/x-www-form-urlencoded")
                 .status,
             400);
-  EXPECT_EQ(send("POST", "/api/SystemSettings/", "ro\xffle=night",
-                 "application/x-www-form-urlencoded")
-                .status,
-            400);
+  EXPECT_EQ(
+      send("POST", "/api/SystemSettings/", "ro\xffle=night", "application/x-www-form-urlencoded")
+          .status,
+      400);
   EXPECT_EQ(send("POST", "/api/SystemSettings/",
                  "--XX\r\nContent-Disposition: form-data; name=\"role\"\r\n\r\nn\xc3\x28ight\r\n"
                  "--XX--\r\n",
@@ -133,9 +139,10 @@ TEST_F(SecurityTest, InvalidUtf8InAFormBodyIsRefusedAndStoresNothing) {
                 .status,
             400);
   EXPECT_EQ(count_rows("activities_systemsettings"), 1);
-  EXPECT_EQ(send("POST", "/api/SystemSettings/", "role=%E5%A4%9C", "application/x-www-form-urlencoded")
-                .json()["role"],
-            "夜");
+  EXPECT_EQ(
+      send("POST", "/api/SystemSettings/", "role=%E5%A4%9C", "application/x-www-form-urlencoded")
+          .json()["role"],
+      "夜");
 }
 
 }  // namespace

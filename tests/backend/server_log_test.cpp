@@ -47,8 +47,8 @@ TEST_F(ServerLogTest, WritesOneLinePerRequestAndTheReasonOfEachFailure) {
 
   // Time, logger:line, level, message.
   const std::string at = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - server[.a-z]*:\d+ - )";
-  EXPECT_TRUE(HasLine(log, at + R"(INFO - "GET /api/ HTTP/1\.1" 200 )" +
-                               std::to_string(ok.body.size())));
+  EXPECT_TRUE(
+      HasLine(log, at + R"(INFO - "GET /api/ HTTP/1\.1" 200 )" + std::to_string(ok.body.size())));
   EXPECT_TRUE(HasLine(log, at + R"(WARNING - "GET /nowhere/ HTTP/1\.1" 404 \d+)"));
   EXPECT_TRUE(HasLine(log, at + "WARNING - Not Found: /nowhere/"));
   EXPECT_TRUE(HasLine(log, at + R"(WARNING - "GET /api/Activity/bulk/ HTTP/1\.1" 405 \d+)"));

@@ -81,7 +81,8 @@ TEST_F(DbInstallerTest, VersionZeroIsBackedUpAndCarriedOver) {
   EXPECT_THAT(out, HasSubstr("activities_audioactivity is not supported by old version. Skip it."));
   EXPECT_EQ(version(), 3);
   ASSERT_EQ(backups().size(), 1u);
-  EXPECT_THAT(backups()[0].filename().string(), ::testing::MatchesRegex("db\\.bak_[0-9]{8}_[0-9]{6}"));
+  EXPECT_THAT(backups()[0].filename().string(),
+              ::testing::MatchesRegex("db\\.bak_[0-9]{8}_[0-9]{6}"));
 
   auto c = open_db();
   auto st = c.prepare("SELECT id, start_time, distance_y, title FROM activities_activity");
@@ -101,8 +102,9 @@ TEST_F(DbInstallerTest, VersionZeroIsBackedUpAndCarriedOver) {
   // The template's settings row is gone: the old file had no settings table.
   EXPECT_EQ(count("activities_systemsettings"), 0);
   // Autoincrement continues after the carried-over ids.
-  c.exec("INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes,"
-         " scrolls, app, title) VALUES ('2024-06-01 00:00:00', 1, 0, 0, 0, 0, 'a', 'b')");
+  c.exec(
+      "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes,"
+      " scrolls, app, title) VALUES ('2024-06-01 00:00:00', 1, 0, 0, 0, 0, 'a', 'b')");
   EXPECT_EQ(c.last_insert_rowid(), 8);
 }
 
@@ -118,8 +120,9 @@ TEST_F(DbInstallerTest, APredictorTableOfAnUnknownWidthStaysEmpty) {
 }
 
 TEST_F(DbInstallerTest, ANewerVersionIsRefusedAndLeftUntouched) {
-  make_old_db("CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value);"
-              "INSERT INTO system_vkmeta VALUES (1, 'schema_version', '4');");
+  make_old_db(
+      "CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value);"
+      "INSERT INTO system_vkmeta VALUES (1, 'schema_version', '4');");
   auto before = testing::read_text(paths_.db());
   try {
     migrate_db(paths_, 3);
@@ -147,8 +150,9 @@ TEST_F(DbInstallerTest, ADamagedFileStopsTheStartAndIsLeftUntouched) {
 }
 
 TEST_F(DbInstallerTest, AnUnknownVersionPairNamesBothVersions) {
-  make_old_db("CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value);"
-              "INSERT INTO system_vkmeta VALUES (1, 'schema_version', '2');");
+  make_old_db(
+      "CREATE TABLE system_vkmeta (id integer PRIMARY KEY, key, value);"
+      "INSERT INTO system_vkmeta VALUES (1, 'schema_version', '2');");
   try {
     migrate_db(paths_, 3);
     FAIL();

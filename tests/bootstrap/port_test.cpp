@@ -60,10 +60,14 @@ TEST(LoadPort, FallsBackToTheDefaultForAnythingButAValidPort) {
   auto file = dir / "my_app_config.json";
   EXPECT_EQ(load_port(file), DEFAULT_PORT);
   const std::pair<const char*, int> cases[] = {
-      {"{\"port\": 9500}", 9500}, {"{\"port\": \"9500\"}", DEFAULT_PORT},
-      {"{\"port\": 0}", DEFAULT_PORT}, {"{\"port\": 70000}", DEFAULT_PORT},
-      {"{\"port\": 9500.5}", DEFAULT_PORT}, {"{}", DEFAULT_PORT},
-      {"[9500]", DEFAULT_PORT}, {"not json", DEFAULT_PORT},
+      {"{\"port\": 9500}", 9500},
+      {"{\"port\": \"9500\"}", DEFAULT_PORT},
+      {"{\"port\": 0}", DEFAULT_PORT},
+      {"{\"port\": 70000}", DEFAULT_PORT},
+      {"{\"port\": 9500.5}", DEFAULT_PORT},
+      {"{}", DEFAULT_PORT},
+      {"[9500]", DEFAULT_PORT},
+      {"not json", DEFAULT_PORT},
   };
   for (const auto& [text, want] : cases) {
     testing::write_text(file, text);

@@ -20,7 +20,8 @@ TEST(StoredForm, FractionOnlyWhenNonZeroAndSortsAsText) {
   EXPECT_EQ(format_stored(utc(2024, 5, 1, 0, 0, 0, 500)), "2024-05-01 00:00:00.000500");
   EXPECT_EQ(format_stored(utc(2024, 5, 1, 0, 0, 0, 123456)), "2024-05-01 00:00:00.123456");
   EXPECT_LT(format_stored(utc(2024, 5, 1, 0, 0, 0)), format_stored(utc(2024, 5, 1, 0, 0, 0, 500)));
-  EXPECT_LT(format_stored(utc(2024, 5, 1, 0, 0, 0, 999999)), format_stored(utc(2024, 5, 1, 0, 0, 1)));
+  EXPECT_LT(format_stored(utc(2024, 5, 1, 0, 0, 0, 999999)),
+            format_stored(utc(2024, 5, 1, 0, 0, 1)));
 }
 
 TEST(StoredForm, ParsesBothFormsAndRefusesOthers) {
@@ -98,8 +99,10 @@ TEST(WallClock, SkippedAndRepeatedTimesTakeTheEarlierReading) {
   auto ny = date::locate_zone("America/New_York");
   using LocalUs = date::local_time<microseconds>;
   // 2024-03-10 02:30 does not exist in New York; 2024-11-03 01:30 happens twice.
-  LocalUs skipped{date::local_days{date::year{2024} / 3 / 10}.time_since_epoch() + hours{2} + minutes{30}};
-  LocalUs repeated{date::local_days{date::year{2024} / 11 / 3}.time_since_epoch() + hours{1} + minutes{30}};
+  LocalUs skipped{date::local_days{date::year{2024} / 3 / 10}.time_since_epoch() + hours{2} +
+                  minutes{30}};
+  LocalUs repeated{date::local_days{date::year{2024} / 11 / 3}.time_since_epoch() + hours{1} +
+                   minutes{30}};
   EXPECT_EQ(from_wall_clock(ny, skipped), utc(2024, 3, 10, 7, 0, 0));
   EXPECT_EQ(from_wall_clock(ny, repeated), utc(2024, 11, 3, 5, 30, 0));
 }

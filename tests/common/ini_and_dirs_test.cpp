@@ -22,8 +22,8 @@ TEST(IniFile, ReadsKeysWithoutLetterCaseAndFallsBackToDefault) {
 }
 
 TEST(IniFile, RefusesMalformedFiles) {
-  for (const char* text : {"key = v\n", "[a]\njust words\n", "[a]\n[a]\n", "[a]\nk=1\nK=2\n",
-                           "[a\n"}) {
+  for (const char* text :
+       {"key = v\n", "[a]\njust words\n", "[a]\n[a]\n", "[a]\nk=1\nK=2\n", "[a\n"}) {
     EXPECT_THROW(IniFile::parse(text), IniError) << text;
   }
 }
@@ -36,8 +36,7 @@ TEST(AppDir, FollowsEachPlatformsRule) {
     return it->second;
   };
   EXPECT_EQ(app_dir_for(Platform::kLinux, lookup), "/home/u/.ve-karo");
-  EXPECT_EQ(app_dir_for(Platform::kMacOS, lookup),
-            "/home/u/Library/Application Support/Ve-Karo");
+  EXPECT_EQ(app_dir_for(Platform::kMacOS, lookup), "/home/u/Library/Application Support/Ve-Karo");
   EXPECT_EQ(app_dir_for(Platform::kWindows, lookup), std::filesystem::path("C:/Local") / "Ve-Karo");
   env.erase("LOCALAPPDATA");
   try {

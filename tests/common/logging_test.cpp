@@ -68,8 +68,7 @@ TEST_F(MidnightFileSinkTest, KeepsTheSevenNewestRotatedFiles) {
 
 TEST_F(MidnightFileSinkTest, AnExistingFileRotatesUnderTheDayItWasLastWritten) {
   testing::write_text(dir_ / "daemon.log", "old\n");
-  fs::last_write_time(dir_ / "daemon.log",
-                      file_clock::from_sys(at(2024, 4, 20)));
+  fs::last_write_time(dir_ / "daemon.log", file_clock::from_sys(at(2024, 4, 20)));
   auto sink = make_sink();
   write(*sink, at(2024, 5, 1), "new");
   EXPECT_EQ(testing::read_text(dir_ / "daemon.log.2024-04-20"), "old\n");

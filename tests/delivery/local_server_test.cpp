@@ -4,12 +4,12 @@
 
 #include <thread>
 
-#include "delivery/http_event_producer.h"
-#include "delivery/remote_settings.h"
-#include "delivery/test_support.h"
 #include "backend/api_test_support.h"
 #include "backend/server.h"
 #include "common/files.h"
+#include "delivery/http_event_producer.h"
+#include "delivery/remote_settings.h"
+#include "delivery/test_support.h"
 
 namespace vk::awatch {
 namespace {

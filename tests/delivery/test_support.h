@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "delivery/clock.h"
 #include "common/datetime.h"
 #include "common/logging.h"
+#include "delivery/clock.h"
 
 namespace vk::testing {
 

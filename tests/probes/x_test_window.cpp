@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
                   static_cast<int>(class_hint.size() + 1));
   if (pid) {
     long value = getpid();
-    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
   }
   XMapWindow(d, w);
   XFlush(d);

@@ -168,8 +168,7 @@ TEST(LegacyMigrationPaths, TheOldPackageLivesUnderUserProfile) {
     return std::nullopt;
   };
   auto paths = legacy_migration_paths("/data/Ve-Karo", env);
-  EXPECT_EQ(paths.old_package_dir,
-            fs::path("/users/u/AppData/Local/Packages") / kOldPackageId);
+  EXPECT_EQ(paths.old_package_dir, fs::path("/users/u/AppData/Local/Packages") / kOldPackageId);
   EXPECT_EQ(paths.old_data_dir(), paths.old_package_dir / "LocalCache/Local/Ve-Karo");
   EXPECT_EQ(paths.flag_file(), fs::path("/data/Ve-Karo/migrated.txt"));
 

@@ -141,8 +141,7 @@ TEST_F(ShellQtTest, PortDialogOffersTheNextPortAndRefusesValuesOutOfRange) {
   std::vector<QString> warnings;
   PortDialog dialog(9416, [&](QWidget*, const QString& text) { warnings.push_back(text); });
   EXPECT_EQ(dialog.windowTitle(), "Ve-Karo : ポート競合");
-  EXPECT_EQ(dialog.findChild<QLabel*>("message")->text().toStdString(),
-            port_dialog_message(9416));
+  EXPECT_EQ(dialog.findChild<QLabel*>("message")->text().toStdString(), port_dialog_message(9416));
   auto* field = dialog.findChild<QLineEdit*>("port");
   EXPECT_EQ(field->text(), "9417");
 

@@ -4,19 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "delivery/config_manager.h"
 #include "delivery/collecting_server.h"
+#include "delivery/config_manager.h"
 #include "delivery/test_support.h"
-#include "watchers/watcher_fakes.h"
 #include "testing/temp_dir.h"
+#include "watchers/watcher_fakes.h"
 
 namespace vk::awatch {
 namespace {
 
 AudioSettings standard_settings() {
   AudioSettings s;
-  EXPECT_TRUE(s.take(Json{{"Poll_time", 0.2}, {"Start_frame_threshold", 10},
-                          {"RETRY_INTERVAL", 50}, {"End_frame_threshold", 50}}));
+  EXPECT_TRUE(s.take(Json{{"Poll_time", 0.2},
+                          {"Start_frame_threshold", 10},
+                          {"RETRY_INTERVAL", 50},
+                          {"End_frame_threshold", 50}}));
   return s;
 }
 
@@ -178,12 +180,18 @@ TEST_P(AudioSettingsCases, TakeWhatTheSourceGives) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, AudioSettingsCases,
     ::testing::Values(
-        SettingsCase{"Complete", {{"Poll_time", 0.2}, {"RETRY_INTERVAL", 50}, {"Start_frame_threshold", 4}}, true, 4},
+        SettingsCase{"Complete",
+                     {{"Poll_time", 0.2}, {"RETRY_INTERVAL", 50}, {"Start_frame_threshold", 4}},
+                     true,
+                     4},
         SettingsCase{"ThresholdDefaultsToTen", {{"Poll_time", 1}, {"RETRY_INTERVAL", 5}}, true, 10},
         SettingsCase{"EmptySettingsView", Json::object(), false, 0},
         SettingsCase{"NoRetryInterval", {{"Poll_time", 0.2}}, false, 0},
         SettingsCase{"PollTimeAsText", {{"Poll_time", "0.2"}, {"RETRY_INTERVAL", 50}}, false, 0},
-        SettingsCase{"ThresholdNotANumber", {{"Poll_time", 0.2}, {"RETRY_INTERVAL", 50}, {"Start_frame_threshold", "x"}}, false, 0},
+        SettingsCase{"ThresholdNotANumber",
+                     {{"Poll_time", 0.2}, {"RETRY_INTERVAL", 50}, {"Start_frame_threshold", "x"}},
+                     false,
+                     0},
         SettingsCase{"NotAnObject", Json::array({1, 2}), false, 0},
         SettingsCase{"NullAnswer", Json(nullptr), false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -218,8 +226,8 @@ TEST(AudioSettingsTest, TheRemoteSourceTakesTheServersObject) {
   testing::CollectingServer server(0, false);
   server.set_settings(Json{{"Poll_time", 0.5}, {"RETRY_INTERVAL", 7}, {"Host_api", "x"}});
   AudioSettings s;
-  ASSERT_TRUE(s.get_settings_from_remote(server.base_url() + "settings/", server.base_url(), "",
-                                         "", false))
+  ASSERT_TRUE(
+      s.get_settings_from_remote(server.base_url() + "settings/", server.base_url(), "", "", false))
       << s.problem();
   EXPECT_EQ(s.Poll_time, 0.5);
   EXPECT_EQ(s.RETRY_INTERVAL, 7);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "probes/audio_probe.h"
 #include "delivery/event_producer.h"
-#include "probes/input_listener.h"
 #include "delivery/test_support.h"
+#include "probes/audio_probe.h"
+#include "probes/input_listener.h"
 #include "probes/window_probe.h"
 
 namespace vk::testing {
@@ -21,8 +21,7 @@ namespace vk::testing {
 // Seconds since `t0` as short text: "0", "2.15", "7203".
 inline std::string rel(Instant t, Instant t0) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g",
-                std::chrono::duration<double>(t - t0).count());
+  std::snprintf(buf, sizeof buf, "%g", std::chrono::duration<double>(t - t0).count());
   return buf;
 }
 
@@ -124,7 +123,8 @@ class RecordingProducer : public awatch::EventProducer {
   void close() override {}
   void createAudioActivityEvent(const awatch::WindowSample& w, Instant start,
                                 Instant end) override {
-    std::string line = "audio " + w.app + ":" + w.title + " " + rel(start, t0_) + "-" + rel(end, t0_);
+    std::string line =
+        "audio " + w.app + ":" + w.title + " " + rel(start, t0_) + "-" + rel(end, t0_);
     if (down) {
       pool_.push_back(line);
     } else {

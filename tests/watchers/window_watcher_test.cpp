@@ -31,8 +31,12 @@ Poll with_input(Poll p, std::function<void(ManualListeners&)> input) {
   p.input = std::move(input);
   return p;
 }
-Poll key(Poll p) { return with_input(p, [](ManualListeners& l) { l.key(); }); }
-Poll arrow(Poll p) { return with_input(p, [](ManualListeners& l) { l.key(Key::kLeft); }); }
+Poll key(Poll p) {
+  return with_input(p, [](ManualListeners& l) { l.key(); });
+}
+Poll arrow(Poll p) {
+  return with_input(p, [](ManualListeners& l) { l.key(Key::kLeft); });
+}
 Poll slow(Poll p, double seconds) {
   p.probe_seconds = seconds;
   return p;
@@ -78,16 +82,15 @@ class WindowWatcherTest : public ::testing::Test {
   testing::RecordingProducer producer_{clock_, t0_};
   ManualListeners listeners_;
   const Poll* current_ = nullptr;
-  WindowWatcher watcher_{{probe_, producer_, listeners_, clock_,
-                          [this](Seconds d) {
-                            // The recorder's own wait between its two listeners is no sleep.
-                            const bool in_recorder_start =
-                                listeners_.mouse_starts > listeners_.keyboard_starts;
-                            testing::advance(clock_, d.count() + (in_recorder_start
-                                                                      ? 0
-                                                                      : current_->sleep_after));
-                          }},
-                         Seconds(1), "UTC"};
+  WindowWatcher watcher_{
+      {probe_, producer_, listeners_, clock_,
+       [this](Seconds d) {
+         // The recorder's own wait between its two listeners is no sleep.
+         const bool in_recorder_start = listeners_.mouse_starts > listeners_.keyboard_starts;
+         testing::advance(clock_, d.count() + (in_recorder_start ? 0 : current_->sleep_after));
+       }},
+      Seconds(1),
+      "UTC"};
 };
 
 struct Case {
@@ -170,8 +173,7 @@ std::vector<Case> cases() {
   };
 }
 
-class WindowWatcherCases : public WindowWatcherTest,
-                           public ::testing::WithParamInterface<Case> {};
+class WindowWatcherCases : public WindowWatcherTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(WindowWatcherCases, DeliversTheRecords) {
   EXPECT_EQ(run(GetParam().script), GetParam().delivered);
@@ -264,16 +266,16 @@ TEST_P(ActionRecorderDrags, AddThePressToReleaseDisplacement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, ActionRecorderDrags,
-    ::testing::Values(
-        DragCase{"UpAndRight", {{100, 100, true}, {160, 40, false}}, 60, 60},
-        DragCase{"FromXZero", {{0, 0, true}, {30, 0, false}}, 30, 0},
-        DragCase{"AClickIsNoDistance", {{50, 50, true}, {50, 50, false}}, 0, 0},
-        DragCase{"AReleaseWithoutPressAddsNothing", {{10, 10, false}}, 0, 0},
-        DragCase{"TheSecondReleaseMeasuresFromTheSamePress",
-                 {{0, 0, true}, {10, 0, false}, {20, 0, false}},
-                 30,
-                 0},
-        DragCase{"FractionalPositions", {{0.5, 0, true}, {2, 1.25, false}}, 1.5, 1.25}),
+    ::testing::Values(DragCase{"UpAndRight", {{100, 100, true}, {160, 40, false}}, 60, 60},
+                      DragCase{"FromXZero", {{0, 0, true}, {30, 0, false}}, 30, 0},
+                      DragCase{"AClickIsNoDistance", {{50, 50, true}, {50, 50, false}}, 0, 0},
+                      DragCase{"AReleaseWithoutPressAddsNothing", {{10, 10, false}}, 0, 0},
+                      DragCase{"TheSecondReleaseMeasuresFromTheSamePress",
+                               {{0, 0, true}, {10, 0, false}, {20, 0, false}},
+                               30,
+                               0},
+                      DragCase{
+                          "FractionalPositions", {{0.5, 0, true}, {2, 1.25, false}}, 1.5, 1.25}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ActionRecorderTest, ResetClearsCountsPressPositionAndFlagAndRestartsTheClock) {

@@ -11,11 +11,11 @@
 #include "activities/modules/csv_reader.h"
 #include "activities/modules/query_params.h"
 #include "activities/records.h"
-#include "rest/field_input.h"
-#include "rest/json_writer.h"
 #include "common/datetime.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
+#include "rest/field_input.h"
+#include "rest/json_writer.h"
 
 namespace vk::activities {
 namespace {

@@ -43,8 +43,7 @@ void add_to_sum(ActivityRecord& sum, const ActivityRecord& r) {
   if (r.scrolls) *sum.scrolls += *r.scrolls;
 }
 
-std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& records,
-                                           MergeBy by) {
+std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& records, MergeBy by) {
   std::vector<Group> apps;
   std::unordered_map<std::string_view, size_t> app_index;
   std::vector<ActivityRecord> titled;  // merging by title: one per (app, title)

@@ -15,8 +15,7 @@ enum class MergeBy { kApp, kTitle };
 // input counts are the group's sums (counts start at 0 and 0.0, records
 // without counts add their duration only); its title is absent when merging
 // by application.
-std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& records,
-                                           MergeBy by);
+std::vector<ActivityRecord> merge_activity(const std::vector<ActivityRecord>& records, MergeBy by);
 
 // A record with zero duration and zero input counts (0 and 0.0), every other
 // member absent: the start of a sum.

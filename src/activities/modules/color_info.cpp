@@ -4,7 +4,7 @@ namespace vk::activities {
 
 const ColorInfo& no_match_colors() {
   static const ColorInfo info{kNoMatchBackground, kPlainStringColor, std::nullopt, std::nullopt,
-                              kUndefinedCategory, std::nullopt, std::nullopt};
+                              kUndefinedCategory, std::nullopt,      std::nullopt};
   return info;
 }
 

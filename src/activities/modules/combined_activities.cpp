@@ -210,12 +210,11 @@ std::optional<Instant> stored_time(const db::Statement& st, int col) {
 }  // namespace
 
 std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
-                                                std::optional<Instant> end,
-                                                RecordMembers members) {
-  auto st = db.prepare(
-      std::string("SELECT \"start_time\", \"duration\", \"distance_x\", \"distance_y\", "
-                  "\"strokes\", \"scrolls\", \"app\", \"title\" FROM \"") +
-      kActivityTable + "\"" + range_clause(start, end, " AND \"title\" <> 'blank'"));
+                                                std::optional<Instant> end, RecordMembers members) {
+  auto st =
+      db.prepare(std::string("SELECT \"start_time\", \"duration\", \"distance_x\", \"distance_y\", "
+                             "\"strokes\", \"scrolls\", \"app\", \"title\" FROM \"") +
+                 kActivityTable + "\"" + range_clause(start, end, " AND \"title\" <> 'blank'"));
   bind_range(st, start, end);
   std::vector<ActivityRecord> out;
   while (st.step()) {
@@ -234,11 +233,11 @@ std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optiona
 
 AudioRecords read_audio_records(db::Connection& db, std::optional<Instant> start,
                                 std::optional<Instant> end, RecordMembers members) {
-  auto st = db.prepare(
-      std::string("SELECT \"start_time\", \"duration\", \"selected\", \"show_policy\", "
-                  "\"start_app\", \"start_title\", \"longest_app\", \"longest_title\", "
-                  "\"another_app\", \"another_title\" FROM \"") +
-      kAudioActivityTable + "\"" + range_clause(start, end, ""));
+  auto st =
+      db.prepare(std::string("SELECT \"start_time\", \"duration\", \"selected\", \"show_policy\", "
+                             "\"start_app\", \"start_title\", \"longest_app\", \"longest_title\", "
+                             "\"another_app\", \"another_title\" FROM \"") +
+                 kAudioActivityTable + "\"" + range_clause(start, end, ""));
   bind_range(st, start, end);
   AudioRecords out;
   while (st.step()) {
@@ -267,8 +266,7 @@ AudioRecords read_audio_records(db::Connection& db, std::optional<Instant> start
 
 std::vector<ActivityRecord> get_combined_activities(db::Connection& db,
                                                     std::optional<Instant> start,
-                                                    std::optional<Instant> end,
-                                                    std::int64_t policy,
+                                                    std::optional<Instant> end, std::int64_t policy,
                                                     RecordMembers members) {
   auto windows = read_window_records(db, start, end, members);
   if (policy == 0) return windows;

@@ -65,8 +65,7 @@ AudioRecords read_audio_records(db::Connection& db, std::optional<Instant> start
 // The combined sequence of a range under an audio policy.
 std::vector<ActivityRecord> get_combined_activities(db::Connection& db,
                                                     std::optional<Instant> start,
-                                                    std::optional<Instant> end,
-                                                    std::int64_t policy,
+                                                    std::optional<Instant> end, std::int64_t policy,
                                                     RecordMembers members = {});
 
 }  // namespace vk::activities

@@ -70,7 +70,8 @@ HourBuckets total_event_time_by_hour(db::Connection& db, const TimeRange& range,
         "WHERE \"start_time\" BETWEEN ?1 AND ?2 AND \"title\" <> 'blank'");
     st.bind(1, lo).bind(2, hi);
     while (st.step()) {
-      if (auto t = parse_stored(st.get_text_view(0))) buckets[local_hour(*t, zone)] += st.get_int(1);
+      if (auto t = parse_stored(st.get_text_view(0)))
+        buckets[local_hour(*t, zone)] += st.get_int(1);
     }
   }
 
@@ -81,7 +82,8 @@ HourBuckets total_event_time_by_hour(db::Connection& db, const TimeRange& range,
       "SELECT \"start_time\", \"duration\" FROM \"activities_activity\" "
       "WHERE \"start_time\" >= ?1 AND \"start_time\" < ?2 AND \"title\" <> 'blank'";
   if (offset) {
-    sql += " AND (CAST(strftime('%s', \"start_time\") AS INTEGER) + ?3) % 3600 + \"duration\" >= 3600";
+    sql +=
+        " AND (CAST(strftime('%s', \"start_time\") AS INTEGER) + ?3) % 3600 + \"duration\" >= 3600";
   }
   auto st = db.prepare(sql);
   st.bind(1, format_stored(earliest)).bind(2, hi);

@@ -62,9 +62,9 @@ struct Regex::Impl {
 Regex::Regex(const std::string& pattern) : impl_(std::make_unique<Impl>()) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                              PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error, &offset,
-                              nullptr);
+  impl_->code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                    PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
   if (!impl_->code) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
@@ -87,7 +87,8 @@ bool Regex::matches(std::string_view text) const {
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   PCRE2_UCHAR message[256];
   pcre2_get_error_message(rc, message, sizeof message);
-  throw std::runtime_error(std::string("keyword match failed: ") + reinterpret_cast<char*>(message));
+  throw std::runtime_error(std::string("keyword match failed: ") +
+                           reinterpret_cast<char*>(message));
 }
 
 }  // namespace vk::activities

@@ -31,9 +31,12 @@ Period period_from(const std::string& kind) {
 
 double carry_step(Period p) {
   switch (p) {
-    case Period::kDay: return 3600;
-    case Period::kYear: return 2592000;
-    default: return 86400;
+    case Period::kDay:
+      return 3600;
+    case Period::kYear:
+      return 2592000;
+    default:
+      return 86400;
   }
 }
 
@@ -88,7 +91,8 @@ Placement place(Period p, LocalTime t) {
       auto next = date::local_days((ymd.year() / ymd.month() / 1) + date::months(1));
       return {static_cast<unsigned>(ymd.month()) - 1, LocalTime{next}};
     }
-    case Period::kNone: break;
+    case Period::kNone:
+      break;
   }
   return {static_cast<size_t>(-1), t};
 }
@@ -137,20 +141,22 @@ std::vector<Slot> CreateIndexMixin::createArray() const {
     }
     case Period::kMonth: {
       date::year_month_day ymd(start_day());
-      const unsigned last =
-          static_cast<unsigned>(date::year_month_day_last(ymd.year() / ymd.month() / date::last).day());
+      const unsigned last = static_cast<unsigned>(
+          date::year_month_day_last(ymd.year() / ymd.month() / date::last).day());
       for (unsigned d = 1; d <= last; ++d) slots.push_back({two_digits(d)});
       break;
     }
     case Period::kYear:
       for (unsigned m = 1; m <= 12; ++m) slots.push_back({two_digits(m)});
       break;
-    case Period::kNone: break;
+    case Period::kNone:
+      break;
   }
   return slots;
 }
 
-std::vector<Slot> CreateIndexMixin::createIndexData(const std::vector<ActivityRecord>& records) const {
+std::vector<Slot> CreateIndexMixin::createIndexData(
+    const std::vector<ActivityRecord>& records) const {
   std::vector<const ActivityRecord*> all;
   all.reserve(records.size());
   for (const auto& r : records) all.push_back(&r);
@@ -176,8 +182,12 @@ std::vector<Slot> CreateIndexMixin::createIndexData(
       if (!r.scrolls) continue;  // no input counts (audio)
       double add = 0;
       switch (kind_of_value) {
-        case KindOfValue::STROKES: add = static_cast<double>(r.strokes.value_or(0)); break;
-        case KindOfValue::SCROLLS: add = static_cast<double>(*r.scrolls); break;
+        case KindOfValue::STROKES:
+          add = static_cast<double>(r.strokes.value_or(0));
+          break;
+        case KindOfValue::SCROLLS:
+          add = static_cast<double>(*r.scrolls);
+          break;
         default: {
           const double x = r.distance_x.value_or(0), y = r.distance_y.value_or(0);
           add = std::sqrt(x * x + y * y);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "activities/activity_record.h"
-#include "rest/request_context.h"
 #include "common/datetime.h"
+#include "rest/request_context.h"
 
 namespace vk::activities {
 

@@ -84,8 +84,8 @@ std::optional<ColorInfo> PerspectiveModel::_checkExactActivity(PairView pair) co
   auto it = exact_.find(pair);
   if (it == exact_.end()) return std::nullopt;
   const CategoryDefinition& c = categories_[it->second.category];
-  return ColorInfo{c.color, kExactStringColor, c.id, it->second.event_id, c.name,
-                   std::nullopt, std::nullopt};
+  return ColorInfo{c.color, kExactStringColor, c.id,        it->second.event_id,
+                   c.name,  std::nullopt,      std::nullopt};
 }
 
 std::optional<ColorInfo> PerspectiveModel::_checkKeywordMatch(PairView pair) {
@@ -94,19 +94,22 @@ std::optional<ColorInfo> PerspectiveModel::_checkKeywordMatch(PairView pair) {
   for (size_t i = 0; i < categories_.size(); ++i) {
     if (!compiled_[i]) {
       compiled_[i] = true;
-      if (auto pattern = categories_[i].getRegex()) patterns_[i] = std::make_unique<Regex>(*pattern);
+      if (auto pattern = categories_[i].getRegex())
+        patterns_[i] = std::make_unique<Regex>(*pattern);
     }
     if (!patterns_[i] || !patterns_[i]->matches(match_text_)) continue;
     const CategoryDefinition& c = categories_[i];
-    return ColorInfo{c.color, kPlainStringColor, c.id, std::nullopt, c.name,
-                     std::nullopt, std::nullopt};
+    return ColorInfo{c.color, kPlainStringColor, c.id,        std::nullopt,
+                     c.name,  std::nullopt,      std::nullopt};
   }
   return std::nullopt;
 }
 
 AIPerspectiveModel::AIPerspectiveModel(db::Connection& db, std::int64_t perspective_id,
                                        bool high_possibility_only)
-    : PerspectiveModel(db, perspective_id), db_(db), high_possibility_only_(high_possibility_only) {}
+    : PerspectiveModel(db, perspective_id),
+      db_(db),
+      high_possibility_only_(high_possibility_only) {}
 
 const CategoryDefinition* AIPerspectiveModel::getCategory(std::int64_t id) const {
   for (const auto& c : categories_) {
@@ -136,8 +139,13 @@ std::optional<ColorInfo> AIPerspectiveModel::_categorizeByModel(PairView pair,
   const Prediction p = predictor_->predict(text);
   const CategoryDefinition* c = getCategory(p.label);
   if (!c) return std::nullopt;
-  ColorInfo info{c->color, kPlainStringColor, c->id, std::nullopt, c->name,
-                 "normal", fmt::format("{:.2f}%", p.probability * 100)};
+  ColorInfo info{c->color,
+                 kPlainStringColor,
+                 c->id,
+                 std::nullopt,
+                 c->name,
+                 "normal",
+                 fmt::format("{:.2f}%", p.probability * 100)};
   if (p.probability < 0.5) {
     info.stringColor = "#777777";
     if (high_possibility_only) {
@@ -160,15 +168,16 @@ const ColorInfo& InputValueModel::get_colors(const ActivityRecord& r) {
 
   if (r.app && *r.app == "audio_stream") return audio;
   const double x = r.distance_x.value_or(0), y = r.distance_y.value_or(0);
-  const bool quiet = r.strokes.value_or(0) < strokes_threshold &&
-                     std::sqrt(x * x + y * y) < distance_threshold;
+  const bool quiet =
+      r.strokes.value_or(0) < strokes_threshold && std::sqrt(x * x + y * y) < distance_threshold;
   if (r.duration.value_or(0) < duration_threshold) return quiet ? zapping : output;
   return quiet ? input : output;
 }
 
 std::unique_ptr<CategorizeModel> ModelCreator::create(db::Connection& db,
                                                       std::int64_t perspective_id) {
-  auto st = db.prepare("SELECT \"categorize_model\" FROM \"activities_perspective\" WHERE \"id\" = ?1");
+  auto st =
+      db.prepare("SELECT \"categorize_model\" FROM \"activities_perspective\" WHERE \"id\" = ?1");
   st.bind(1, perspective_id);
   if (!st.step()) {
     throw std::runtime_error("Perspective matching query does not exist (id " +

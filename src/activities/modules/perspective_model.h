@@ -41,8 +41,8 @@ struct CategoryDefinition {
   std::int64_t id = 0;
   std::string name;
   std::string color;
-  std::vector<CategorizedEvent> events;      // ascending id
-  std::vector<std::string> positive_words;   // ascending keyword id
+  std::vector<CategorizedEvent> events;     // ascending id
+  std::vector<std::string> positive_words;  // ascending keyword id
   std::vector<std::string> negative_words;
 
   std::optional<std::string> getRegex() const {

@@ -18,7 +18,8 @@ std::int64_t decimal_integer(std::string_view text) {
   }
   std::int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.front())) || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s.front())) || r.ec != std::errc() ||
+      r.ptr != s.data() + s.size()) {
     throw std::runtime_error("invalid literal for int() with base 10: '" + std::string(text) + "'");
   }
   return negative ? -v : v;

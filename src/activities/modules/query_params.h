@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "rest/request_context.h"
 #include "common/datetime.h"
+#include "rest/request_context.h"
 
 namespace vk::activities {
 

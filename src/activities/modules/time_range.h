@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "rest/request_context.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
+#include "rest/request_context.h"
 
 namespace vk::activities {
 

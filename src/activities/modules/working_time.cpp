@@ -37,8 +37,8 @@ std::vector<WorkingTime> createDetailedWorkingTime(const std::vector<ActivityRec
     std::string title = r.app.value_or("");
     title.push_back(':');
     title += r.title.value_or("");
-    bars.push_back(WorkingTime{std::move(title), model.get_colors(r).backgroundColor,
-                               start_of(r), end_of(r)});
+    bars.push_back(
+        WorkingTime{std::move(title), model.get_colors(r).backgroundColor, start_of(r), end_of(r)});
   }
   return bars;
 }

@@ -10,9 +10,9 @@
 
 #include <string>
 
+#include "common/json.h"
 #include "rest/json_writer.h"
 #include "rest/record_serializer.h"
-#include "common/json.h"
 
 namespace vk::activities {
 

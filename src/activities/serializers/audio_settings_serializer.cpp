@@ -18,17 +18,22 @@ struct Key {
 };
 
 constexpr Key kKeys[] = {
-    {"Poll_time", Kind::kNumber},           {"Loop_back_device", Kind::kText},
-    {"Host_api", Kind::kText},              {"FORMAT", Kind::kText},
-    {"CHANNELS", Kind::kInteger},           {"RATE", Kind::kInteger},
-    {"CHUNK", Kind::kInteger},              {"Silence_threshold", Kind::kInteger},
-    {"Start_frame_threshold", Kind::kInteger}, {"End_frame_threshold", Kind::kInteger},
+    {"Poll_time", Kind::kNumber},
+    {"Loop_back_device", Kind::kText},
+    {"Host_api", Kind::kText},
+    {"FORMAT", Kind::kText},
+    {"CHANNELS", Kind::kInteger},
+    {"RATE", Kind::kInteger},
+    {"CHUNK", Kind::kInteger},
+    {"Silence_threshold", Kind::kInteger},
+    {"Start_frame_threshold", Kind::kInteger},
+    {"End_frame_threshold", Kind::kInteger},
     {"RETRY_INTERVAL", Kind::kInteger},
 };
 
 [[noreturn]] void refuse(const char* key, const Json& v, const char* want) {
-  throw std::runtime_error(std::string("audio settings: ") + key + " = " + v.dump() +
-                           " is not " + want);
+  throw std::runtime_error(std::string("audio settings: ") + key + " = " + v.dump() + " is not " +
+                           want);
 }
 
 Json as_number(const char* key, const Json& v) {
@@ -88,16 +93,23 @@ Json AudioSettingsSerializer::view(const Json& settings) {
   Json out = Json::object();
   for (const Key& k : kKeys) {
     auto it = settings.find(k.name);
-    if (it == settings.end()) throw std::runtime_error(std::string("audio settings: ") + k.name + " is missing");
+    if (it == settings.end())
+      throw std::runtime_error(std::string("audio settings: ") + k.name + " is missing");
     const Json& v = *it;
     if (v.is_null()) {
       out[k.name] = nullptr;
       continue;
     }
     switch (k.kind) {
-      case Kind::kNumber: out[k.name] = as_number(k.name, v); break;
-      case Kind::kInteger: out[k.name] = as_integer(k.name, v); break;
-      case Kind::kText: out[k.name] = as_text(v); break;
+      case Kind::kNumber:
+        out[k.name] = as_number(k.name, v);
+        break;
+      case Kind::kInteger:
+        out[k.name] = as_integer(k.name, v);
+        break;
+      case Kind::kText:
+        out[k.name] = as_text(v);
+        break;
     }
   }
   return out;

@@ -1,12 +1,12 @@
 #include "activities/serializers/file_update_history_serializers.h"
 
 #include "activities/modules/upload_store.h"
+#include "common/datetime.h"
+#include "common/sqlite.h"
 #include "rest/errors.h"
 #include "rest/json_writer.h"
 #include "rest/record_serializer.h"
 #include "rest/request_context.h"
-#include "common/datetime.h"
-#include "common/sqlite.h"
 
 namespace vk::activities {
 namespace {

@@ -41,7 +41,8 @@ rest::Response CreateAudioActivityView::post(rest::RequestContext& ctx) {
   Json body = ctx.data();
   if (body.is_array()) {
     for (auto& record : body) complete_record(ctx, record);
-    return rest::Response::json_text(201, CreateAudioActivityListSerializer::create(ctx.db(), body));
+    return rest::Response::json_text(201,
+                                     CreateAudioActivityListSerializer::create(ctx.db(), body));
   }
   complete_record(ctx, body);
   AudioActivitySerializer serializer;

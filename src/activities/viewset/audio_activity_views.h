@@ -11,9 +11,9 @@
 //   changes one record; the longest pair is not recomputed.
 #pragma once
 
+#include "common/json.h"
 #include "rest/endpoint.h"
 #include "rest/record_viewset.h"
-#include "common/json.h"
 
 namespace vk::activities {
 

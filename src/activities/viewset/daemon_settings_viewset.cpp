@@ -8,13 +8,14 @@
 #include "activities/modules/query_params.h"
 #include "activities/modules/settings_file.h"
 #include "activities/serializers/audio_settings_serializer.h"
-#include "rest/field_input.h"
 #include "common/logging.h"
+#include "rest/field_input.h"
 
 namespace vk::activities {
 
 std::filesystem::path DaemonSettingsViewSet::settings_path(const rest::RequestContext& ctx) const {
-  return lower_param(ctx, "file") == "audio" ? ctx.paths().audio_settings() : ctx.paths().daemon_settings();
+  return lower_param(ctx, "file") == "audio" ? ctx.paths().audio_settings()
+                                             : ctx.paths().daemon_settings();
 }
 
 Json DaemonSettingsViewSet::read(const rest::RequestContext& ctx) const {

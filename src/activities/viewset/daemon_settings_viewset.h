@@ -12,8 +12,8 @@
 
 #include <filesystem>
 
-#include "rest/endpoint.h"
 #include "common/json.h"
+#include "rest/endpoint.h"
 
 namespace vk::activities {
 

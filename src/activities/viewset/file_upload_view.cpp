@@ -7,10 +7,10 @@
 #include "activities/modules/activity_file_import.h"
 #include "activities/modules/upload_store.h"
 #include "activities/serializers/file_update_history_serializers.h"
-#include "rest/errors.h"
 #include "common/files.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
+#include "rest/errors.h"
 
 namespace vk::activities {
 namespace fs = std::filesystem;

@@ -10,10 +10,10 @@
 
 #include "activities/serializers/nested_perspective_serializer.h"
 #include "activities/user_def_records.h"
+#include "common/sqlite.h"
 #include "rest/errors.h"
 #include "rest/json_writer.h"
 #include "rest/record_serializer.h"
-#include "common/sqlite.h"
 
 namespace vk::activities {
 namespace {

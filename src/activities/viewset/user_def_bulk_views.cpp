@@ -5,10 +5,10 @@
 
 #include "activities/user_def_records.h"
 #include "activities/viewset/user_def_viewsets.h"
+#include "common/sqlite.h"
 #include "rest/errors.h"
 #include "rest/field_input.h"
 #include "rest/record_serializer.h"
-#include "common/sqlite.h"
 
 namespace vk::activities {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "activities/user_def_records.h"
+#include "common/sqlite.h"
 #include "rest/errors.h"
 #include "rest/field_input.h"
 #include "rest/json_writer.h"
-#include "common/sqlite.h"
 
 namespace vk::activities {
 namespace {

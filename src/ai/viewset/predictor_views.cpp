@@ -2,11 +2,11 @@
 
 #include <charconv>
 
-#include "ai/serializers/activity_predictor_serializer.h"
 #include "ai/predictor_manager.h"
+#include "ai/serializers/activity_predictor_serializer.h"
 #include "ai/viewset/query_int.h"
-#include "rest/errors.h"
 #include "common/sqlite.h"
+#include "rest/errors.h"
 
 namespace vk::ai {
 

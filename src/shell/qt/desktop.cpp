@@ -18,8 +18,7 @@ namespace {
 class DesktopFrontEnd final : public FrontEnd {
  public:
   explicit DesktopFrontEnd(const AppPaths& paths)
-      : paths_(paths),
-        prompt_(QCoreApplication::applicationFilePath().toStdString()) {}
+      : paths_(paths), prompt_(QCoreApplication::applicationFilePath().toStdString()) {}
 
   bootstrap::PortPrompt& port_prompt() override { return prompt_; }
 
@@ -36,8 +35,8 @@ constexpr int kSplashDurationMs = 3000;
 
 }  // namespace
 
-int run_desktop(const Options& options, const AppPaths& paths, WatcherEntries watchers,
-                int& argc, char** argv) {
+int run_desktop(const Options& options, const AppPaths& paths, WatcherEntries watchers, int& argc,
+                char** argv) {
   // Before Qt starts threads of its own, which must inherit the blocked signals.
   SignalWaiter signals;
   auto app = make_application(argc, argv);

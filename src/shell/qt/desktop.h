@@ -12,7 +12,7 @@ namespace vk::shell::qt {
 // Runs until the tray's quit item or a quit signal; answers the exit code.
 // Must be called on the main thread before any other thread starts; needs
 // can_show_windows(). Errors of the start-up steps propagate to the caller.
-int run_desktop(const Options& options, const AppPaths& paths, WatcherEntries watchers,
-                int& argc, char** argv);
+int run_desktop(const Options& options, const AppPaths& paths, WatcherEntries watchers, int& argc,
+                char** argv);
 
 }  // namespace vk::shell::qt

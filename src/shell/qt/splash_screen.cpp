@@ -11,8 +11,7 @@
 namespace vk::shell::qt {
 
 SplashScreen::SplashScreen(const std::string& version, const std::filesystem::path& logo_file)
-    : QWidget(nullptr,
-              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("splash");
   setFixedSize(kSplashWidth, kSplashHeight);
   setAutoFillBackground(true);

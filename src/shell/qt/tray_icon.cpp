@@ -72,8 +72,7 @@ bool open_url_in_browser(const std::string& url) {
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir,
-              SignalWaiter& signals) {
+void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir, SignalWaiter& signals) {
   TrayController controller(runs, open_url_in_browser, request_quit);
 
   // The quit signals arrive on a thread of their own and end the loop from there.
@@ -94,20 +93,20 @@ void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir,
     tray = std::make_unique<QSystemTrayIcon>(tray_image(resource_dir));
     tray->setToolTip("Ve-Karo");
     tray->setContextMenu(menu.menu());
-    QObject::connect(tray.get(), &QSystemTrayIcon::activated,
-                     [&controller](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::Trigger ||
-                           reason == QSystemTrayIcon::DoubleClick) {
-                         controller.activate(MenuAction::kOpenDashboard);
-                       }
-                     });
+    QObject::connect(
+        tray.get(), &QSystemTrayIcon::activated,
+        [&controller](QSystemTrayIcon::ActivationReason reason) {
+          if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+            controller.activate(MenuAction::kOpenDashboard);
+          }
+        });
     tray->show();
     logger()->info("tray icon shown");
   } else {
     const std::string url = dashboard_url(runs.port());
     logger()->warn("this desktop has no system tray; the dashboard is at {}", url);
-    std::cout << "No system tray on this desktop. Dashboard: " << url
-              << " (quit with Ctrl+C)" << std::endl;
+    std::cout << "No system tray on this desktop. Dashboard: " << url << " (quit with Ctrl+C)"
+              << std::endl;
   }
 
   QApplication::exec();

@@ -38,7 +38,6 @@ bool open_url_in_browser(const std::string& url);
 // thread until the quit item or a quit signal from `signals`. Where the
 // desktop has no system tray the loop still runs, and the dashboard's address
 // is logged and printed instead. Needs a QApplication.
-void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir,
-              SignalWaiter& signals);
+void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir, SignalWaiter& signals);
 
 }  // namespace vk::shell::qt
