@@ -45,7 +45,10 @@ export function CategorizeView() {
   const toggleAll = () => {
     const all = pageRows.every((e) => selected.has(keyOf(e)));
     const next = new Set(selected);
-    for (const e of pageRows) (all ? next.delete(keyOf(e)) : next.add(keyOf(e)));
+    for (const e of pageRows) {
+      if (all) next.delete(keyOf(e));
+      else next.add(keyOf(e));
+    }
     setSelected(next);
   };
 
