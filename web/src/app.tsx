@@ -67,13 +67,25 @@ function PeriodControls({ kind, showSpan }: { kind: PeriodKind; showSpan: boolea
   const today = todayInTokyo();
   return (
     <div class="period">
-      <button type="button" class="btn icon" title={`前の${PERIOD_NAMES_JA[kind]}`} aria-label={`前の${PERIOD_NAMES_JA[kind]}`} onClick={() => setPeriod(shiftPeriod(kind, s.date, -1))}>
+      <button
+        type="button"
+        class="btn icon"
+        title={`前の${PERIOD_NAMES_JA[kind]}`}
+        aria-label={`前の${PERIOD_NAMES_JA[kind]}`}
+        onClick={() => setPeriod(shiftPeriod(kind, s.date, -1))}
+      >
         ‹
       </button>
       <div class="period-label" data-testid="period-label">
         {periodLabel(kind, s.date)}
       </div>
-      <button type="button" class="btn icon" title={`次の${PERIOD_NAMES_JA[kind]}`} aria-label={`次の${PERIOD_NAMES_JA[kind]}`} onClick={() => setPeriod(shiftPeriod(kind, s.date, 1))}>
+      <button
+        type="button"
+        class="btn icon"
+        title={`次の${PERIOD_NAMES_JA[kind]}`}
+        aria-label={`次の${PERIOD_NAMES_JA[kind]}`}
+        onClick={() => setPeriod(shiftPeriod(kind, s.date, 1))}
+      >
         ›
       </button>
       <button type="button" class="btn" disabled={sameDate(s.date, today)} onClick={() => setPeriod(today)}>

@@ -72,7 +72,9 @@ export function DbUploadCard() {
 
   const copy = async () => {
     if (!tables || !uploaded) return;
-    const picked = Object.entries(chosen).filter(([, v]) => v).map(([k]) => Number(k));
+    const picked = Object.entries(chosen)
+      .filter(([, v]) => v)
+      .map(([k]) => Number(k));
     const full = withReplacedChildren(tables, picked, replace).filter((i) => tables[i]);
     const order = copyOrder(tables, full);
     setChosen(Object.fromEntries(full.map((i) => [i, true])));
@@ -91,7 +93,11 @@ export function DbUploadCard() {
     }
     setBusy(null);
     const failed = Object.values(out).filter((r) => r !== 'Complete').length;
-    setMessage(failed ? { kind: 'error', text: `${failed}個の表でエラーがありました。結果の欄を確かめてください。` } : { kind: 'ok', text: 'すべての表をコピーしました' });
+    setMessage(
+      failed
+        ? { kind: 'error', text: `${failed}個の表でエラーがありました。結果の欄を確かめてください。` }
+        : { kind: 'ok', text: 'すべての表をコピーしました' },
+    );
     void loadPerspectives();
   };
 
@@ -127,16 +133,35 @@ export function DbUploadCard() {
                 t ? (
                   <tr key={t.name}>
                     <td>
-                      <input type="checkbox" aria-label={`${TABLE_NAMES[t.name]}をコピー`} checked={!!chosen[i]} onChange={() => setChosen({ ...chosen, [i]: !chosen[i] })} />
+                      <input
+                        type="checkbox"
+                        aria-label={`${TABLE_NAMES[t.name]}をコピー`}
+                        checked={!!chosen[i]}
+                        onChange={() => setChosen({ ...chosen, [i]: !chosen[i] })}
+                      />
                     </td>
                     <td>{TABLE_NAMES[t.name] ?? t.name}</td>
                     <td class="num">{formatNumber(t.count)}</td>
                     <td>
                       <label class="check small">
-                        <input type="checkbox" checked={!!replace[i]} disabled={t.name === 'activities.SystemSettings'} onChange={() => setReplace({ ...replace, [i]: !replace[i] })} /> 今のデータを消す
+                        <input
+                          type="checkbox"
+                          checked={!!replace[i]}
+                          disabled={t.name === 'activities.SystemSettings'}
+                          onChange={() => setReplace({ ...replace, [i]: !replace[i] })}
+                        />{' '}
+                        今のデータを消す
                       </label>
                     </td>
-                    <td class="small">{results[i] === undefined ? '' : results[i] === 'Complete' ? <span class="ok-text">完了</span> : <span class="warn-text">{results[i]}</span>}</td>
+                    <td class="small">
+                      {results[i] === undefined ? (
+                        ''
+                      ) : results[i] === 'Complete' ? (
+                        <span class="ok-text">完了</span>
+                      ) : (
+                        <span class="warn-text">{results[i]}</span>
+                      )}
+                    </td>
                   </tr>
                 ) : null,
               )}

@@ -48,7 +48,10 @@ export function PredictorsCard() {
         end: to ? `${to} 23:59:59.999999` : undefined,
         data_source: source,
       });
-      setMessage({ kind: 'ok', text: `学習が終わりました（${made.num_of_labels}カテゴリ、学習データ${formatNumber(made.num_of_learning_data)}件）。使うには「使用する」を押してください。` });
+      setMessage({
+        kind: 'ok',
+        text: `学習が終わりました（${made.num_of_labels}カテゴリ、学習データ${formatNumber(made.num_of_learning_data)}件）。使うには「使用する」を押してください。`,
+      });
       list.reload();
     } catch (e) {
       setMessage({ kind: 'error', text: errorMessage(e) });
@@ -77,7 +80,9 @@ export function PredictorsCard() {
   };
   return (
     <Card title="学習モデル" class="span-6" id="card-predictors">
-      <p class="muted small">登録したウィンドウと記録から、観点ごとにカテゴリを推定するモデルを学習します。観点の分類の方法を「学習モデル」にすると使われます。</p>
+      <p class="muted small">
+        登録したウィンドウと記録から、観点ごとにカテゴリを推定するモデルを学習します。観点の分類の方法を「学習モデル」にすると使われます。
+      </p>
       {s.perspectivesError ? (
         <ErrorBox message={s.perspectivesError} />
       ) : (

@@ -37,13 +37,18 @@ export function ResetCard() {
       ) : (
         <div class="confirm">
           <label class="field">
-            <span>
-              確認のため「{WORD}」と入力してください
-            </span>
+            <span>確認のため「{WORD}」と入力してください</span>
             <input class="input" aria-label="確認の入力" value={typed} onInput={(e) => setTyped((e.target as HTMLInputElement).value)} />
           </label>
           <div class="toolbar">
-            <button type="button" class="btn" onClick={() => { setArmed(false); setTyped(''); }}>
+            <button
+              type="button"
+              class="btn"
+              onClick={() => {
+                setArmed(false);
+                setTyped('');
+              }}
+            >
               やめる
             </button>
             <button type="button" class="btn danger" disabled={typed !== WORD || busy} onClick={() => void reset()}>

@@ -20,8 +20,15 @@ export function SystemSettingsCard() {
     if (!draft) return;
     setMessage(null);
     try {
-      const body = { audio_activity_policy: draft.audio_activity_policy, duration_threshold: draft.duration_threshold, strokes_threshold: draft.strokes_threshold, distance_threshold: draft.distance_threshold };
-      const row = s.settings ? await api.patch<SystemSettings>(`/api/SystemSettings/${s.settings.id}/`, body) : await api.post<SystemSettings>('/api/SystemSettings/', body);
+      const body = {
+        audio_activity_policy: draft.audio_activity_policy,
+        duration_threshold: draft.duration_threshold,
+        strokes_threshold: draft.strokes_threshold,
+        distance_threshold: draft.distance_threshold,
+      };
+      const row = s.settings
+        ? await api.patch<SystemSettings>(`/api/SystemSettings/${s.settings.id}/`, body)
+        : await api.post<SystemSettings>('/api/SystemSettings/', body);
       replaceSettings(row);
       setMessage({ kind: 'ok', text: '保存しました' });
     } catch (e) {
@@ -42,7 +49,12 @@ export function SystemSettingsCard() {
         >
           <label class="field">
             <span>音声の扱い</span>
-            <select class="input" name="audio_activity_policy" value={d.audio_activity_policy} onChange={(e) => setDraft({ ...d, audio_activity_policy: Number((e.target as HTMLSelectElement).value) })}>
+            <select
+              class="input"
+              name="audio_activity_policy"
+              value={d.audio_activity_policy}
+              onChange={(e) => setDraft({ ...d, audio_activity_policy: Number((e.target as HTMLSelectElement).value) })}
+            >
               {POLICY_NAMES.map((n, i) => (
                 <option key={i} value={i}>
                   {n}
@@ -55,7 +67,14 @@ export function SystemSettingsCard() {
             {fields.map((f) => (
               <label key={f.key} class="field">
                 <span>{f.name}</span>
-                <input class="input" type="number" min={0} step={1} value={d[f.key] as number} onInput={(e) => setDraft({ ...d, [f.key]: Number((e.target as HTMLInputElement).value) })} />
+                <input
+                  class="input"
+                  type="number"
+                  min={0}
+                  step={1}
+                  value={d[f.key] as number}
+                  onInput={(e) => setDraft({ ...d, [f.key]: Number((e.target as HTMLInputElement).value) })}
+                />
               </label>
             ))}
           </div>
