@@ -4,6 +4,7 @@ import { ROUTES, type RouteInfo, routeFor } from './routes';
 import { loadPerspectives, loadSettings, navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
 import { type PeriodKind, PERIOD_NAMES_JA, formatDate, parseDate, periodLabel, sameDate, shiftPeriod, todayInTokyo } from './lib/tokyo';
 import { Loading } from './components/states';
+import { POLICY_NAMES } from './lib/policy';
 import { AboutView } from './views/About';
 import { AllGraphsView } from './views/AllGraphs';
 import { AudiosView } from './views/Audios';
@@ -14,8 +15,6 @@ import { EditorView } from './views/Editor';
 import { MultiCategorizeView } from './views/MultiCategorize';
 import { PeriodGraphsView } from './views/PeriodGraphs';
 import { SettingsView } from './views/Settings';
-
-export const POLICY_NAMES = ['ウィンドウのみ', '音声を前面に', 'ウィンドウを前面に', '音声ごとの設定'];
 
 function Logo() {
   return (
@@ -68,13 +67,25 @@ function PeriodControls({ kind, showSpan }: { kind: PeriodKind; showSpan: boolea
   const today = todayInTokyo();
   return (
     <div class="period">
-      <button type="button" class="btn icon" title={`前の${PERIOD_NAMES_JA[kind]}`} aria-label={`前の${PERIOD_NAMES_JA[kind]}`} onClick={() => setPeriod(shiftPeriod(kind, s.date, -1))}>
+      <button
+        type="button"
+        class="btn icon"
+        title={`前の${PERIOD_NAMES_JA[kind]}`}
+        aria-label={`前の${PERIOD_NAMES_JA[kind]}`}
+        onClick={() => setPeriod(shiftPeriod(kind, s.date, -1))}
+      >
         ‹
       </button>
       <div class="period-label" data-testid="period-label">
         {periodLabel(kind, s.date)}
       </div>
-      <button type="button" class="btn icon" title={`次の${PERIOD_NAMES_JA[kind]}`} aria-label={`次の${PERIOD_NAMES_JA[kind]}`} onClick={() => setPeriod(shiftPeriod(kind, s.date, 1))}>
+      <button
+        type="button"
+        class="btn icon"
+        title={`次の${PERIOD_NAMES_JA[kind]}`}
+        aria-label={`次の${PERIOD_NAMES_JA[kind]}`}
+        onClick={() => setPeriod(shiftPeriod(kind, s.date, 1))}
+      >
         ›
       </button>
       <button type="button" class="btn" disabled={sameDate(s.date, today)} onClick={() => setPeriod(today)}>

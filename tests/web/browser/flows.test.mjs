@@ -85,21 +85,29 @@ test('the audio policy of the header is kept in the settings record', needs('sys
   await call(server.base, 'PATCH', `/api/SystemSettings/${rows.json[0].id}/`, { audio_activity_policy: 0 });
 });
 
-test('register an application/title pair on /categorize and see its category change', needs('perspectives', 'categorized_event', 'categories', 'bulk_c_activity'), async () => {
-  assert.notEqual(perspective, null);
-  await withPage(`/categorize?date=${DAY}`, async (page) => {
-    await settle(page);
-    const row = page.locator('[data-testid=categorize-table] tr', { hasText: 'ダウンロード' });
-    assert.equal(await row.locator('.chip').textContent(), '未分類');
-    await row.locator('input[type=checkbox]').check();
-    await page.getByLabel('登録先のカテゴリ').selectOption({ label: '事務' });
-    await page.getByRole('button', { name: 'カテゴリに登録' }).click();
-    await page.getByText('1件を「事務」に登録しました').waitFor();
-    await settle(page);
-    await page.waitForFunction(() => [...document.querySelectorAll('[data-testid=categorize-table] tr')].some((tr) => tr.textContent.includes('ダウンロード') && tr.querySelector('.chip')?.textContent.endsWith('事務')));
-    await screenshot(page, 'flow-categorize');
-  });
-});
+test(
+  'register an application/title pair on /categorize and see its category change',
+  needs('perspectives', 'categorized_event', 'categories', 'bulk_c_activity'),
+  async () => {
+    assert.notEqual(perspective, null);
+    await withPage(`/categorize?date=${DAY}`, async (page) => {
+      await settle(page);
+      const row = page.locator('[data-testid=categorize-table] tr', { hasText: 'ダウンロード' });
+      assert.equal(await row.locator('.chip').textContent(), '未分類');
+      await row.locator('input[type=checkbox]').check();
+      await page.getByLabel('登録先のカテゴリ').selectOption({ label: '事務' });
+      await page.getByRole('button', { name: 'カテゴリに登録' }).click();
+      await page.getByText('1件を「事務」に登録しました').waitFor();
+      await settle(page);
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll('[data-testid=categorize-table] tr')].some(
+          (tr) => tr.textContent.includes('ダウンロード') && tr.querySelector('.chip')?.textContent.endsWith('事務'),
+        ),
+      );
+      await screenshot(page, 'flow-categorize');
+    });
+  },
+);
 
 test('drill into the records of one category on /bar_graphs', needs('perspectives', 'sort_out_by_categories'), async () => {
   await withPage(`/bar_graphs?date=${DAY}`, async (page) => {
@@ -116,7 +124,12 @@ test('drill into the records of one category on /bar_graphs', needs('perspective
 test('switch the period graph between duration, strokes, scrolls and distance', needs('periodical'), async () => {
   await withPage(`/week_graphs?date=${DAY}`, async (page) => {
     await settle(page);
-    for (const [label, value] of [['打鍵数', 'strokes'], ['スクロール', 'scrolls'], ['移動距離', 'distance'], ['時間', 'duration']]) {
+    for (const [label, value] of [
+      ['打鍵数', 'strokes'],
+      ['スクロール', 'scrolls'],
+      ['移動距離', 'distance'],
+      ['時間', 'duration'],
+    ]) {
       const answered = page.waitForResponse((r) => r.url().includes('total_event_time_for_periodical') && r.url().includes(`kind_of_value=${value}`));
       await page.locator('#card-period').getByRole('button', { name: label, exact: true }).click();
       assert.equal((await answered).status(), 200);
@@ -138,7 +151,9 @@ test('edit categories of a perspective: add, reorder by dragging, keywords', nee
     // drag the new category to the top
     await editor.locator('li').last().locator('.handle').dragTo(editor.locator('li').first());
     await editor.getByRole('button', { name: '保存' }).click();
-    await page.waitForFunction(() => document.querySelector('[data-testid=category-editor] li input.grow')?.value === '休憩' && !document.querySelector('.state-loading'));
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid=category-editor] li input.grow')?.value === '休憩' && !document.querySelector('.state-loading'),
+    );
     await editor.getByRole('button', { name: '開発を開く' }).click();
     const keywords = page.locator('#card-keywords');
     await keywords.getByLabel('キーワード').fill('レビュー');
@@ -178,8 +193,7 @@ test('train, activate and use a predictor', needs('perspectives', 'predictors', 
 
 test('import a CSV file of window activity', needs('file_upload'), async () => {
   const csv =
-    '2024-06-03 09:00:00.000000+0900,120,10.0,5.5,30,2,Code,import.cpp\r\n' +
-    '2024-06-03 09:02:00.000000+0900,60,0.0,0.0,5,0,Slack,"#開発, チャンネル"\r\n';
+    '2024-06-03 09:00:00.000000+0900,120,10.0,5.5,30,2,Code,import.cpp\r\n' + '2024-06-03 09:02:00.000000+0900,60,0.0,0.0,5,0,Slack,"#開発, チャンネル"\r\n';
   await withPage('/settings', async (page) => {
     await settle(page);
     await page.getByLabel('CSVファイル').setInputFiles({ name: 'vx-2024-06-03.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
@@ -189,7 +203,11 @@ test('import a CSV file of window activity', needs('file_upload'), async () => {
     await page.getByTestId('csv-history').getByText('取り込み完了').waitFor();
     await screenshot(page, 'flow-csv-import');
   });
-  const day = await call(server.base, 'GET', `/api/Activity/time_period/?start=${encodeURIComponent('2024-06-03 00:00:00.000000')}&end=${encodeURIComponent('2024-06-03 23:59:59.999999')}`);
+  const day = await call(
+    server.base,
+    'GET',
+    `/api/Activity/time_period/?start=${encodeURIComponent('2024-06-03 00:00:00.000000')}&end=${encodeURIComponent('2024-06-03 23:59:59.999999')}`,
+  );
   assert.equal(day.json.length, 2);
 });
 

@@ -59,7 +59,16 @@ export function dayRecords(day, count, seed) {
     const duration = Math.max(1, Math.round(mean * (0.2 + r() * 1.6)));
     const strokes = app === 'Code' || app === 'Terminal' ? Math.floor(duration * (0.5 + r())) : Math.floor(duration * r() * 0.3);
     if (r() < 0.03) {
-      records.push({ start_time: stamp(day, t), duration: 180 + Math.floor(r() * 300), distance_x: 0, distance_y: 0, strokes: 0, scrolls: 0, app: 'blank', title: 'blank' });
+      records.push({
+        start_time: stamp(day, t),
+        duration: 180 + Math.floor(r() * 300),
+        distance_x: 0,
+        distance_y: 0,
+        strokes: 0,
+        scrolls: 0,
+        app: 'blank',
+        title: 'blank',
+      });
       t += 180 + Math.floor(r() * 300) + 1;
       continue;
     }
@@ -136,7 +145,12 @@ export async function seedPerspective(base) {
   for (const [i, [name, color, , words]] of cats.entries()) {
     const c = await post(base, '/api/user_def/Category/', { perspective: p.json.id, name, color, index: i });
     ids[name] = c.id;
-    if (words.length) await post(base, '/api/user_def/bulk_c_keywords/', words.map((w) => ({ category: c.id, word: w, positive: true })));
+    if (words.length)
+      await post(
+        base,
+        '/api/user_def/bulk_c_keywords/',
+        words.map((w) => ({ category: c.id, word: w, positive: true })),
+      );
   }
   await post(base, '/api/user_def/bulk_c_activity/', [
     { category: ids['コミュニケーション'], app: 'Slack', title: '#開発 - チャンネル' },

@@ -20,10 +20,7 @@ describe('parseCsv', () => {
 
 describe('scanActivityCsv', () => {
   test('window rows: earliest and latest start and the count, in any row order', () => {
-    const text =
-      row('2024-05-01 10:00:00.000000+0900') +
-      row('2024-05-01 00:30:00.250000+0000', '"quoted, title"') +
-      row('2024-05-01 08:00:00.5+09:00');
+    const text = row('2024-05-01 10:00:00.000000+0900') + row('2024-05-01 00:30:00.250000+0000', '"quoted, title"') + row('2024-05-01 08:00:00.5+09:00');
     const scan = scanActivityCsv(text, 'activity');
     expect(scan.dataCount).toBe(3);
     expect(scan.startTime).toBe(Date.UTC(2024, 3, 30, 23, 0, 0, 500));

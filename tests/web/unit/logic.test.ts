@@ -45,7 +45,13 @@ const TABLES: TableInfo[] = [
   ['activities.AudioActivity', null, null, false],
   ['activities.ActivityPredictor', null, null, false],
   ['activities.SystemSettings', null, null, true],
-].map(([name, parents, children, replace]) => ({ name: name as string, count: 1, parents: parents as string | null, children: children as string | null, replace: replace as boolean }));
+].map(([name, parents, children, replace]) => ({
+  name: name as string,
+  count: 1,
+  parents: parents as string | null,
+  children: children as string | null,
+  replace: replace as boolean,
+}));
 
 describe('copyOrder', () => {
   test('parents come before their children', () => {

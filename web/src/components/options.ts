@@ -157,7 +157,10 @@ export function rankingOption(items: NamedValue[], kind: ValueKind = 'duration')
       axisPointer: { type: 'shadow' },
       valueFormatter: (v: number) => formatValue(kind, v),
     },
-    xAxis: valueAxis(kind, items.map((i) => i.value)),
+    xAxis: valueAxis(
+      kind,
+      items.map((i) => i.value),
+    ),
     yAxis: {
       type: 'category',
       inverse: true,
@@ -168,7 +171,10 @@ export function rankingOption(items: NamedValue[], kind: ValueKind = 'duration')
     series: [
       {
         type: 'bar',
-        data: items.map((i, n) => ({ value: i.value, itemStyle: { color: chartColor(i.color, i.color ? UNMATCHED : PALETTE[n % PALETTE.length]), borderRadius: [0, 4, 4, 0] } })),
+        data: items.map((i, n) => ({
+          value: i.value,
+          itemStyle: { color: chartColor(i.color, i.color ? UNMATCHED : PALETTE[n % PALETTE.length]), borderRadius: [0, 4, 4, 0] },
+        })),
         barMaxWidth: 22,
         label: { show: true, position: 'right', color: MUTED, formatter: (p: { value: number }) => formatValue(kind, p.value) },
       },
@@ -228,7 +234,15 @@ export function timelineOption(bars: TimelineBar[], from: number, to: number): C
         type: 'custom',
         encode: { x: [0, 1], y: 3 },
         data: bars.map((b, i) => [b.start, b.end, i, 0]),
-        renderItem: (_params: unknown, api: { value: (i: number) => number; coord: (v: [number, number]) => number[]; size: (v: [number, number]) => number[]; style: (o: object) => object }) => {
+        renderItem: (
+          _params: unknown,
+          api: {
+            value: (i: number) => number;
+            coord: (v: [number, number]) => number[];
+            size: (v: [number, number]) => number[];
+            style: (o: object) => object;
+          },
+        ) => {
           const s = api.coord([api.value(0), 0]);
           const e = api.coord([api.value(1), 0]);
           const h = api.size([0, 1])[1] * 0.7;

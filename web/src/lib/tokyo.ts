@@ -147,9 +147,7 @@ export function periodInstants(kind: PeriodKind, c: CivilDate): { start: number;
  * (2024-05-01 09:00:00), which is Tokyo wall-clock time. NaN when unreadable.
  */
 export function parseApiTime(text: string | null | undefined): number {
-  const m = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?(Z|[+-]\d{2}(?::?\d{2})?)?$/.exec(
-    (text ?? '').trim(),
-  );
+  const m = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?(Z|[+-]\d{2}(?::?\d{2})?)?$/.exec((text ?? '').trim());
   if (!m) return NaN;
   const frac = m[7] ? Math.floor(+(m[7] + '000000').slice(0, 6) / 1000) : 0;
   const wall = Date.UTC(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], m[6] ? +m[6] : 0, frac);

@@ -45,7 +45,9 @@ export function AboutView() {
             <div class="muted">バージョン {__APP_VERSION__}</div>
           </div>
         </div>
-        <p>あなたがどのアプリやウィンドウで、どれだけ作業したかを自動で記録し、日・週・月・年のグラフやカテゴリ別の集計で振り返るためのアプリです。記録はこのパソコンの中だけに保存され、外部に送られることはありません。</p>
+        <p>
+          あなたがどのアプリやウィンドウで、どれだけ作業したかを自動で記録し、日・週・月・年のグラフやカテゴリ別の集計で振り返るためのアプリです。記録はこのパソコンの中だけに保存され、外部に送られることはありません。
+        </p>
         <h3 class="subhead">データの保存場所</h3>
         <dl class="facts">
           <dt>macOS</dt>
@@ -62,7 +64,8 @@ export function AboutView() {
           </dd>
         </dl>
         <p class="muted small">
-          データベースは <code>db.sqlite3</code>、音声の設定は <code>config/audio_settings.json</code>、ログは <code>logs</code> フォルダーにあります。表示の時刻はすべて日本時間（Asia/Tokyo）です。
+          データベースは <code>db.sqlite3</code>、音声の設定は <code>config/audio_settings.json</code>、ログは <code>logs</code>{' '}
+          フォルダーにあります。表示の時刻はすべて日本時間（Asia/Tokyo）です。
         </p>
       </Card>
       <Card title="記録の範囲" class="span-6" id="card-extent">

@@ -15,7 +15,15 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
   const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
   const heading = periodLabel(kind, r.date);
   const option = useMemo(
-    () => (totals.data && totals.data.some((x) => x.value !== 0) ? slotBarOption(totals.data.map((x) => slotLabel(kind, x.index)), totals.data.map((x) => x.value), value, PALETTE[index]) : null),
+    () =>
+      totals.data && totals.data.some((x) => x.value !== 0)
+        ? slotBarOption(
+            totals.data.map((x) => slotLabel(kind, x.index)),
+            totals.data.map((x) => x.value),
+            value,
+            PALETTE[index],
+          )
+        : null,
     [totals.data],
   );
   return (
@@ -28,7 +36,13 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
             <>
               <div class="stats">
                 <div>
-                  <span class="muted">合計</span> <strong>{formatValue(value, slots.reduce((t, s) => t + s.value, 0))}</strong>
+                  <span class="muted">合計</span>{' '}
+                  <strong>
+                    {formatValue(
+                      value,
+                      slots.reduce((t, s) => t + s.value, 0),
+                    )}
+                  </strong>
                 </div>
               </div>
               <Chart option={option} height={220} label={`${heading}の${VALUE_NAMES[value]}`} />

@@ -59,11 +59,27 @@ function AudioRow({ a, onSaved, multiDay }: { a: AudioActivity; onSaved: (a: Aud
             class="inline-form"
             onSubmit={(e) => {
               e.preventDefault();
-              void save({ another_app: app.trim() || null, another_title: title.trim() || null, selected: app.trim() || title.trim() ? 2 : a.selected === 2 ? 0 : a.selected });
+              void save({
+                another_app: app.trim() || null,
+                another_title: title.trim() || null,
+                selected: app.trim() || title.trim() ? 2 : a.selected === 2 ? 0 : a.selected,
+              });
             }}
           >
-            <input class="input small" placeholder="アプリ（例: 会議）" aria-label="自分で付けるアプリ名" value={app} onInput={(e) => setApp((e.target as HTMLInputElement).value)} />
-            <input class="input small grow" placeholder="タイトル（例: 週次定例）" aria-label="自分で付けるタイトル" value={title} onInput={(e) => setTitle((e.target as HTMLInputElement).value)} />
+            <input
+              class="input small"
+              placeholder="アプリ（例: 会議）"
+              aria-label="自分で付けるアプリ名"
+              value={app}
+              onInput={(e) => setApp((e.target as HTMLInputElement).value)}
+            />
+            <input
+              class="input small grow"
+              placeholder="タイトル（例: 週次定例）"
+              aria-label="自分で付けるタイトル"
+              value={title}
+              onInput={(e) => setTitle((e.target as HTMLInputElement).value)}
+            />
             <button type="submit" class="btn small" disabled={!customChanged}>
               名前を付ける
             </button>
@@ -72,7 +88,13 @@ function AudioRow({ a, onSaved, multiDay }: { a: AudioActivity; onSaved: (a: Aud
         {error && <Notice kind="error">{error}</Notice>}
       </td>
       <td>
-        <select class="input" aria-label="重ね方" value={a.show_policy} disabled={busy} onChange={(e) => void save({ show_policy: Number((e.target as HTMLSelectElement).value) })}>
+        <select
+          class="input"
+          aria-label="重ね方"
+          value={a.show_policy}
+          disabled={busy}
+          onChange={(e) => void save({ show_policy: Number((e.target as HTMLSelectElement).value) })}
+        >
           {SHOW_POLICIES.map((n, i) => (
             <option key={i} value={i}>
               {n}
@@ -93,7 +115,18 @@ export function AudiosView() {
   const total = (rows ?? []).reduce((t, a) => t + a.duration, 0);
   return (
     <div class="grid">
-      <Card title="音声の記録" class="span-12" id="card-audios" extra={rows && rows.length > 0 ? <span class="muted small">{rows.length}件・合計 {formatDuration(total)}</span> : undefined}>
+      <Card
+        title="音声の記録"
+        class="span-12"
+        id="card-audios"
+        extra={
+          rows && rows.length > 0 ? (
+            <span class="muted small">
+              {rows.length}件・合計 {formatDuration(total)}
+            </span>
+          ) : undefined
+        }
+      >
         <p class="muted small">
           通話や会議、再生中のメディアなど、マイクやスピーカーが使われていた時間です。名前の選び方と、ウィンドウの記録との重ね方（上部の「音声」で「音声ごとの設定」を選んだときに使われます）を記録ごとに変えられます。
         </p>
@@ -113,7 +146,12 @@ export function AudiosView() {
                   </thead>
                   <tbody>
                     {rows.map((a) => (
-                      <AudioRow key={a.id} a={a} multiDay={r.kind !== 'day'} onSaved={(x) => setRows(rows.map((y) => (y.id === x.id ? { ...y, ...x, start_time: y.start_time, end_time: y.end_time } : y)))} />
+                      <AudioRow
+                        key={a.id}
+                        a={a}
+                        multiDay={r.kind !== 'day'}
+                        onSaved={(x) => setRows(rows.map((y) => (y.id === x.id ? { ...y, ...x, start_time: y.start_time, end_time: y.end_time } : y)))}
+                      />
                     ))}
                   </tbody>
                 </table>

@@ -17,7 +17,14 @@ export function CategorizeView() {
   const { start, end } = r.range;
   const pId = r.pId;
   const events = useApi(pId === null ? null : `${r.key}|${pId}`, () =>
-    api.get<CategorizedRecord[]>('/api/Activity/categorized_event/', { start, end, show_policy: r.policy, p_id: pId, merged_item: 'title', sorted_by: 'duration' }),
+    api.get<CategorizedRecord[]>('/api/Activity/categorized_event/', {
+      start,
+      end,
+      show_policy: r.policy,
+      p_id: pId,
+      merged_item: 'title',
+      sorted_by: 'duration',
+    }),
   );
   const categories = useApi(pId === null ? null : `cat|${pId}`, () => api.get<Category[]>('/api/user_def/_Category/', { p_id: pId }));
   const [selected, setSelected] = useState<Set<string>>(new Set());
@@ -45,7 +52,10 @@ export function CategorizeView() {
   const toggleAll = () => {
     const all = pageRows.every((e) => selected.has(keyOf(e)));
     const next = new Set(selected);
-    for (const e of pageRows) (all ? next.delete(keyOf(e)) : next.add(keyOf(e)));
+    for (const e of pageRows) {
+      if (all) next.delete(keyOf(e));
+      else next.add(keyOf(e));
+    }
     setSelected(next);
   };
 
@@ -81,11 +91,7 @@ export function CategorizeView() {
   const inputModel = r.perspective?.categorize_model === 'InputValueModel';
   return (
     <div class="grid">
-      {inputModel && (
-        <Notice kind="warn">
-          観点「{r.perspective!.name}」は入力の量で自動的に分類するため、アプリとウィンドウの登録は分類に使われません。
-        </Notice>
-      )}
+      {inputModel && <Notice kind="warn">観点「{r.perspective!.name}」は入力の量で自動的に分類するため、アプリとウィンドウの登録は分類に使われません。</Notice>}
       <Card
         title="アプリとウィンドウの分類"
         class="span-12"
@@ -108,7 +114,12 @@ export function CategorizeView() {
           </span>
           <span class="spacer" />
           <span class="muted">{chosen.length}件を選択中</span>
-          <select class="input" aria-label="登録先のカテゴリ" value={target ?? ''} onChange={(e) => setTarget(Number((e.target as HTMLSelectElement).value) || null)}>
+          <select
+            class="input"
+            aria-label="登録先のカテゴリ"
+            value={target ?? ''}
+            onChange={(e) => setTarget(Number((e.target as HTMLSelectElement).value) || null)}
+          >
             <option value="">登録先のカテゴリ…</option>
             {categories.data?.map((c) => (
               <option key={c.id} value={c.id}>
@@ -138,7 +149,12 @@ export function CategorizeView() {
                     <thead>
                       <tr>
                         <th class="check-col">
-                          <input type="checkbox" aria-label="このページをすべて選択" checked={pageRows.every((e) => selected.has(keyOf(e)))} onChange={toggleAll} />
+                          <input
+                            type="checkbox"
+                            aria-label="このページをすべて選択"
+                            checked={pageRows.every((e) => selected.has(keyOf(e)))}
+                            onChange={toggleAll}
+                          />
                         </th>
                         <th>アプリ</th>
                         <th>ウィンドウ</th>
@@ -151,9 +167,19 @@ export function CategorizeView() {
                       {pageRows.map((e) => {
                         const k = keyOf(e);
                         return (
-                          <tr key={k} class={`clickable ${e.color_info.categoryId === null ? 'unmatched' : ''} ${selected.has(k) ? 'selected' : ''}`} onClick={() => toggle(k)}>
+                          <tr
+                            key={k}
+                            class={`clickable ${e.color_info.categoryId === null ? 'unmatched' : ''} ${selected.has(k) ? 'selected' : ''}`}
+                            onClick={() => toggle(k)}
+                          >
                             <td class="check-col">
-                              <input type="checkbox" checked={selected.has(k)} aria-label="選択" onClick={(ev) => ev.stopPropagation()} onChange={() => toggle(k)} />
+                              <input
+                                type="checkbox"
+                                checked={selected.has(k)}
+                                aria-label="選択"
+                                onClick={(ev) => ev.stopPropagation()}
+                                onChange={() => toggle(k)}
+                              />
                             </td>
                             <td class="ellipsis app-col">{appName(e.app)}</td>
                             <td class="ellipsis" title={e.title ?? ''}>

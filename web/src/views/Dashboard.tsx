@@ -55,7 +55,11 @@ export function DashboardView() {
   const hoursOption = useMemo(
     () =>
       hours.data && hours.data.some((h) => h.duration !== 0)
-        ? slotBarOption(hours.data.map((h) => `${parseInt(h.hour, 10)}時`), hours.data.map((h) => h.duration), 'duration')
+        ? slotBarOption(
+            hours.data.map((h) => `${parseInt(h.hour, 10)}時`),
+            hours.data.map((h) => h.duration),
+            'duration',
+          )
         : null,
     [hours.data],
   );
@@ -93,13 +97,27 @@ export function DashboardView() {
   return (
     <div class="grid">
       <div class="kpis span-12">
-        <Kpi testid="kpi-work" title="作業時間" value={working.data ? formatDuration(work.workSeconds) : '—'} sub={working.error ? '作業時間を取得できません' : `${work.stretches.length}回の作業`} />
-        <Kpi title="休憩" value={working.data ? formatDuration(work.pauseSeconds) : '—'} sub={working.data ? `${work.pauses.length}回（3分を超える中断）` : undefined} />
+        <Kpi
+          testid="kpi-work"
+          title="作業時間"
+          value={working.data ? formatDuration(work.workSeconds) : '—'}
+          sub={working.error ? '作業時間を取得できません' : `${work.stretches.length}回の作業`}
+        />
+        <Kpi
+          title="休憩"
+          value={working.data ? formatDuration(work.pauseSeconds) : '—'}
+          sub={working.data ? `${work.pauses.length}回（3分を超える中断）` : undefined}
+        />
         <Kpi title="始業〜終業" value={work.first !== null ? `${formatClock(work.first)}〜${formatClock(work.last!)}` : '—'} />
         <Kpi title="記録された時間" value={recorded !== null ? formatDuration(recorded) : '—'} sub="ウィンドウの記録の合計" />
       </div>
 
-      <Card title="作業のタイムライン" class="span-12" id="card-timeline" extra={<span class="muted small">{r.perspective ? `色: ${r.perspective.name}` : '3分を超える中断で区切った作業'}</span>}>
+      <Card
+        title="作業のタイムライン"
+        class="span-12"
+        id="card-timeline"
+        extra={<span class="muted small">{r.perspective ? `色: ${r.perspective.name}` : '3分を超える中断で区切った作業'}</span>}
+      >
         <Async state={working}>{() => (timeline ? <Chart option={timeline} height={150} label="作業のタイムライン" /> : <Empty />)}</Async>
       </Card>
 
@@ -168,7 +186,15 @@ function DayEvents() {
   const { start, end } = r.range;
   const events = useApi(r.perspectivesLoaded ? key : null, () =>
     pId !== null
-      ? api.get<Page<CategorizedRecord>>('/api/Activity/categorized_event/', { start, end, show_policy: r.policy, p_id: pId, pagination: 'true', page, page_size: PAGE_SIZE })
+      ? api.get<Page<CategorizedRecord>>('/api/Activity/categorized_event/', {
+          start,
+          end,
+          show_policy: r.policy,
+          p_id: pId,
+          pagination: 'true',
+          page,
+          page_size: PAGE_SIZE,
+        })
       : api.get<Page<ActivityRecord>>('/api/Activity/paginated_event/', { start, end, page, page_size: PAGE_SIZE }),
   );
   return (

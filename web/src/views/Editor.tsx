@@ -82,7 +82,13 @@ function OrderedEditor({
             <span class="handle" title="ドラッグで並べ替え" aria-hidden="true">
               ⠿
             </span>
-            <input type="color" class="color" value={/^#[0-9a-fA-F]{6}$/.test(d.color) ? d.color : '#888888'} aria-label="色" onInput={(e) => patch(i, { color: (e.target as HTMLInputElement).value })} />
+            <input
+              type="color"
+              class="color"
+              value={/^#[0-9a-fA-F]{6}$/.test(d.color) ? d.color : '#888888'}
+              aria-label="色"
+              onInput={(e) => patch(i, { color: (e.target as HTMLInputElement).value })}
+            />
             <input class="input grow" value={d.name} aria-label="名前" onInput={(e) => patch(i, { name: (e.target as HTMLInputElement).value })} />
             <button type="button" class="btn icon small" aria-label="上へ" onClick={() => move(i, i - 1)}>
               ↑
@@ -102,7 +108,11 @@ function OrderedEditor({
         ))}
       </ul>
       <div class="toolbar">
-        <button type="button" class="btn" onClick={() => setDraft([...draft, { id: 0, name: '', color: PALETTE[draft.length % PALETTE.length], delete_flag: false }])}>
+        <button
+          type="button"
+          class="btn"
+          onClick={() => setDraft([...draft, { id: 0, name: '', color: PALETTE[draft.length % PALETTE.length], delete_flag: false }])}
+        >
           ＋ {addLabel}
         </button>
         <span class="spacer" />
@@ -120,7 +130,14 @@ function OrderedEditor({
 }
 
 function toItems(draft: Draft[], perspective?: number): EditorItem[] {
-  return draft.map((d, index) => ({ index, id: d.id, ...(perspective !== undefined ? { perspective } : {}), name: d.name.trim(), color: d.color, delete_flag: d.delete_flag }));
+  return draft.map((d, index) => ({
+    index,
+    id: d.id,
+    ...(perspective !== undefined ? { perspective } : {}),
+    name: d.name.trim(),
+    color: d.color,
+    delete_flag: d.delete_flag,
+  }));
 }
 
 export function EditorView() {
@@ -128,7 +145,7 @@ export function EditorView() {
   const [pSel, setPSel] = useState<number | null>(null);
   const [cSel, setCSel] = useState<number | null>(null);
   const perspectives = s.perspectives ?? [];
-  const pId = pSel !== null && perspectives.some((p) => p.id === pSel) ? pSel : perspectives[0]?.id ?? null;
+  const pId = pSel !== null && perspectives.some((p) => p.id === pSel) ? pSel : (perspectives[0]?.id ?? null);
   const nested = useApi(pId === null ? null : `nested|${pId}`, () => api.get<NestedPerspective>(`/api/user_def/_Perspective/${pId}/`));
   const category = nested.data?.categories.find((c) => c.id === cSel) ?? null;
 
@@ -204,7 +221,9 @@ export function EditorView() {
 }
 
 function CategoryDetail({ category, onChanged }: { category: NestedCategory; onChanged: () => void }) {
-  const candidates = useApi(`cand|${category.id}|${category.key_words.length}`, () => api.get<Candidate[]>('/api/user_def/candidate_words/', { category_id: category.id, max_num: 30 }));
+  const candidates = useApi(`cand|${category.id}|${category.key_words.length}`, () =>
+    api.get<Candidate[]>('/api/user_def/candidate_words/', { category_id: category.id, max_num: 30 }),
+  );
   const [word, setWord] = useState('');
   const [positive, setPositive] = useState(true);
   const [error, setError] = useState<string | null>(null);
@@ -218,7 +237,12 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
     }
   };
   const addWords = (words: string[], pos: boolean) =>
-    act(() => api.post<Keyword[]>('/api/user_def/bulk_c_keywords/', words.map((w) => ({ category: category.id, word: w, positive: pos }))));
+    act(() =>
+      api.post<Keyword[]>(
+        '/api/user_def/bulk_c_keywords/',
+        words.map((w) => ({ category: category.id, word: w, positive: pos })),
+      ),
+    );
   const removeWord = (k: Keyword) => act(() => api.post('/api/user_def/delete_c_keywords/', [k.id]));
   const removePair = (p: RegisteredPair) => act(() => api.post('/api/user_def/delete_c_activity/', [p.id]));
   const words = (pos: boolean) => category.key_words.filter((k) => k.positive === pos);
@@ -233,7 +257,13 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
             if (word.trim()) void addWords([word.trim()], positive).then(() => setWord(''));
           }}
         >
-          <input class="input grow" placeholder="キーワード" aria-label="キーワード" value={word} onInput={(e) => setWord((e.target as HTMLInputElement).value)} />
+          <input
+            class="input grow"
+            placeholder="キーワード"
+            aria-label="キーワード"
+            value={word}
+            onInput={(e) => setWord((e.target as HTMLInputElement).value)}
+          />
           <select class="input" aria-label="種類" value={positive ? '1' : '0'} onChange={(e) => setPositive((e.target as HTMLSelectElement).value === '1')}>
             <option value="1">含む</option>
             <option value="0">除く</option>
@@ -267,7 +297,13 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
           ) : candidates.data && candidates.data.length ? (
             <div class="tags">
               {candidates.data.map((c) => (
-                <button type="button" key={c.word} class="tag tag-candidate" onClick={() => void addWords([c.word], true)} title="クリックで「含む」キーワードに追加">
+                <button
+                  type="button"
+                  key={c.word}
+                  class="tag tag-candidate"
+                  onClick={() => void addWords([c.word], true)}
+                  title="クリックで「含む」キーワードに追加"
+                >
                   ＋ {c.word} <span class="muted">{c.count}</span>
                 </button>
               ))}

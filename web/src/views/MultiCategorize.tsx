@@ -17,9 +17,16 @@ export function MultiCategorizeView() {
   const { start, end } = r.range;
   const others = (s.perspectives ?? []).filter((p) => p.id !== r.pId);
   const [subChoice, setSub] = useState<number | null>(null);
-  const subId = subChoice !== null && s.perspectives?.some((p) => p.id === subChoice) ? subChoice : others[0]?.id ?? r.pId;
+  const subId = subChoice !== null && s.perspectives?.some((p) => p.id === subChoice) ? subChoice : (others[0]?.id ?? r.pId);
   const data = useApi(r.pId === null || subId === null ? null : `${r.key}|${r.pId}|${subId}`, () =>
-    api.get<MultiCategoryGroup[]>('/api/Activity/sort_out_by_multi_categories/', { start, end, show_policy: r.policy, p_id: r.pId, sub_p_id: subId, summarize: 'true' }),
+    api.get<MultiCategoryGroup[]>('/api/Activity/sort_out_by_multi_categories/', {
+      start,
+      end,
+      show_policy: r.policy,
+      p_id: r.pId,
+      sub_p_id: subId,
+      summarize: 'true',
+    }),
   );
 
   const table = useMemo(() => {
@@ -76,15 +83,7 @@ export function MultiCategorizeView() {
       <Card title="グラフ" class="span-12" id="card-multi-chart">
         <Async state={data}>
           {() =>
-            table.rows.length === 0 ? (
-              <Empty />
-            ) : (
-              <Chart
-                option={option}
-                height={Math.max(220, table.rows.length * 40 + 60)}
-                label="クロス集計のグラフ"
-              />
-            )
+            table.rows.length === 0 ? <Empty /> : <Chart option={option} height={Math.max(220, table.rows.length * 40 + 60)} label="クロス集計のグラフ" />
           }
         </Async>
       </Card>

@@ -54,7 +54,14 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
   );
   const heading = periodLabel(kind, r.date);
   const totalsOption = useMemo(
-    () => (totals.data && totals.data.some((x) => x.value !== 0) ? slotBarOption(totals.data.map((x) => slotLabel(kind, x.index)), totals.data.map((x) => x.value), value) : null),
+    () =>
+      totals.data && totals.data.some((x) => x.value !== 0)
+        ? slotBarOption(
+            totals.data.map((x) => slotLabel(kind, x.index)),
+            totals.data.map((x) => x.value),
+            value,
+          )
+        : null,
     [totals.data],
   );
   const stackOption = useMemo(() => {
@@ -62,7 +69,11 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
     if (!real.length || real.every((g) => g.data_array.every((x) => x.value === 0))) return null;
     return stackedOption(
       real[0].data_array.map((x) => slotLabel(kind, x.index)),
-      real.map((g, i) => ({ name: g.name === 'undefined' ? '未分類' : g.name!, color: g.backgroundColor ?? PALETTE[i % PALETTE.length], values: g.data_array.map((x) => x.value) })),
+      real.map((g, i) => ({
+        name: g.name === 'undefined' ? '未分類' : g.name!,
+        color: g.backgroundColor ?? PALETTE[i % PALETTE.length],
+        values: g.data_array.map((x) => x.value),
+      })),
       value,
     );
   }, [byCategory.data]);
@@ -82,7 +93,12 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
           }
         </Async>
       </Card>
-      <Card title={`カテゴリ別の${VALUE_NAMES[value]}`} class="span-12" id="card-period-categories" extra={r.perspective ? <span class="muted small">観点: {r.perspective.name}</span> : undefined}>
+      <Card
+        title={`カテゴリ別の${VALUE_NAMES[value]}`}
+        class="span-12"
+        id="card-period-categories"
+        extra={r.perspective ? <span class="muted small">観点: {r.perspective.name}</span> : undefined}
+      >
         {r.pId === null && r.perspectivesLoaded ? (
           <NeedPerspective />
         ) : (
@@ -92,7 +108,8 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
         )}
       </Card>
       <p class="muted small span-12 hint">
-        ‹ › で前後の{kind === 'day' ? '日' : kind === 'week' ? '週' : kind === 'month' ? '月' : '年'}に移れます。{kind === 'week' ? '週は日曜日から始まります。' : ''}
+        ‹ › で前後の{kind === 'day' ? '日' : kind === 'week' ? '週' : kind === 'month' ? '月' : '年'}に移れます。
+        {kind === 'week' ? '週は日曜日から始まります。' : ''}
         {kind !== 'year' && <> 前の期間: {periodLabel(kind, shiftPeriod(kind, r.date, -1))}</>}
       </p>
     </div>

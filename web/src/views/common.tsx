@@ -50,8 +50,16 @@ export function CategoryChip({ info }: { info: Pick<ColorInfo, 'backgroundColor'
   const unmatched = info.categoryId === null;
   // the text colour follows the background for legibility; an exactly registered pair gets a mark instead
   return (
-    <span class={`chip ${unmatched ? 'chip-unmatched' : ''}`} style={{ background: info.backgroundColor, color: textColorOn(info.backgroundColor) }} title={info.eventId !== null ? '登録したウィンドウに一致' : undefined}>
-      {info.eventId !== null && <span class="chip-mark" aria-hidden="true">●</span>}
+    <span
+      class={`chip ${unmatched ? 'chip-unmatched' : ''}`}
+      style={{ background: info.backgroundColor, color: textColorOn(info.backgroundColor) }}
+      title={info.eventId !== null ? '登録したウィンドウに一致' : undefined}
+    >
+      {info.eventId !== null && (
+        <span class="chip-mark" aria-hidden="true">
+          ●
+        </span>
+      )}
       {unmatched ? '未分類' : info.categoryName}
     </span>
   );
@@ -80,10 +88,10 @@ export function dateTimeOf(text: string | null, seconds = false): string {
 
 /** The application as shown: audio stretches read 音声. */
 export function appName(app: string | null): string {
-  return app === 'audio_stream' ? '音声' : app ?? '';
+  return app === 'audio_stream' ? '音声' : (app ?? '');
 }
 
 export function label(app: string | null, title: string | null): string {
   if (app === 'audio_stream') return `${appName(app)}: ${title ?? ''}`;
-  return title ? `${app ?? ''} — ${title}` : app ?? '';
+  return title ? `${app ?? ''} — ${title}` : (app ?? '');
 }
