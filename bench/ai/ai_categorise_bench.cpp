@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "activities/activity_record.h"
 #include "activities/modules/perspective_model.h"
+#include "activities/storage/activity_record.h"
 #include "ai/manager_predictor_provider.h"
 #include "ai/predictor_manager.h"
 #include "common/sqlite.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "activities/storage/tables.h"
 #include "rest/record_kind.h"
 
 namespace vk::db {
@@ -11,12 +12,6 @@ class Connection;
 }
 
 namespace vk::activities {
-
-inline constexpr const char* kPerspectiveTable = "activities_perspective";
-inline constexpr const char* kCategoryTable = "activities_category";
-inline constexpr const char* kCategorizedActivityTable = "activities_categorizedactivity";
-inline constexpr const char* kCategorizedKeyWordTable = "activities_categorizedkeyword";
-inline constexpr const char* kCategorizedActivityEvalTable = "activities_categorizedactivityeval";
 
 // The ORDER BY terms of lists ordered by display position: smaller `index`
 // first, null last, equal positions by ascending id.

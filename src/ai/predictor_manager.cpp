@@ -7,14 +7,16 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "activities/storage/activity_rows.h"
+#include "activities/storage/categorized_pairs.h"
 #include "ai/label_codes.h"
 #include "ai/logistic_regression.h"
 #include "ai/score_report.h"
 #include "ai/tfidf_vectorizer.h"
 #include "ai/train_test_split.h"
+#include "common/errors.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
-#include "rest/errors.h"
 
 namespace vk::ai {
 
@@ -27,55 +29,6 @@ std::shared_ptr<spdlog::logger> logger() { return log::server_logger("server.ai"
 Instant system_now() {
   return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 }
-
-std::optional<Instant> stored_time(db::Statement& st, int col) {
-  if (st.is_null(col)) return std::nullopt;
-  auto t = parse_stored(st.get_text_view(col));
-  if (!t)
-    throw std::runtime_error("a stored predictor date-time does not parse: " + st.get_text(col));
-  return t;
-}
-
-const char* kRecordColumns =
-    "\"id\", \"p_id\", \"name\", \"created_dtime\", \"data_start\", \"data_end\", "
-    "\"num_of_labels\", \"num_of_learning_data\", \"score\", \"using\"";
-
-ActivityPredictorRecord read_record(db::Statement& st) {
-  ActivityPredictorRecord r;
-  r.id = st.get_int(0);
-  r.p_id = st.get_int(1);
-  r.name = st.get_optional_text(2);
-  auto created = stored_time(st, 3);
-  if (!created) throw std::runtime_error("a predictor record has no creation time");
-  r.created_dtime = *created;
-  r.data_start = stored_time(st, 4);
-  r.data_end = stored_time(st, 5);
-  r.num_of_labels = st.get_int(6);
-  r.num_of_learning_data = st.get_int(7);
-  r.score = st.get_optional_text(8);
-  r.using_ = st.get_int(9) != 0;
-  return r;
-}
-
-std::optional<Instant> range_param(const std::optional<std::string>& text, const char* which) {
-  if (!text) return std::nullopt;
-  auto t = parse_query_datetime(*text);
-  if (!t) {
-    throw TrainingError("time data '" + *text + "' does not match format " +
-                        "'%Y-%m-%d %H:%M:%S.%f' (parameter '" + which + "')");
-  }
-  return t;
-}
-
-// Binds an optional range end as its stored text, or null.
-void bind_range(db::Statement& st, std::optional<Instant> start, std::optional<Instant> end) {
-  st.bind(1, start ? std::optional<std::string>(format_stored(*start)) : std::nullopt);
-  st.bind(2, end ? std::optional<std::string>(format_stored(*end)) : std::nullopt);
-}
-
-const char* kRangeWhere =
-    " WHERE (?1 IS NULL OR \"start_time\" >= ?1) AND (?2 IS NULL OR \"start_time\" <= ?2)"
-    " ORDER BY \"start_time\"";
 
 // The rows at `idx` of `x`, in that order.
 SparseRows pick_rows(const SparseRows& x, const std::vector<std::size_t>& idx) {
@@ -109,27 +62,6 @@ bool is_predictor_name(std::string_view name) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   return digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
-}
-
-std::optional<ActivityPredictorRecord> find_predictor_record(db::Connection& db, std::int64_t id) {
-  auto st = db.prepare(std::string("SELECT ") + kRecordColumns + " FROM " +
-                       db::quote_ident(kPredictorTable) + " WHERE \"id\" = ?1");
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return read_record(st);
-}
-
-std::vector<ActivityPredictorRecord> list_predictor_records(db::Connection& db,
-                                                            std::optional<std::int64_t> p_id) {
-  std::string sql =
-      std::string("SELECT ") + kRecordColumns + " FROM " + db::quote_ident(kPredictorTable);
-  sql += p_id ? " WHERE \"p_id\" = ?1 ORDER BY \"created_dtime\" DESC, \"id\" DESC"
-              : " ORDER BY \"id\"";
-  auto st = db.prepare(sql);
-  if (p_id) st.bind(1, *p_id);
-  std::vector<ActivityPredictorRecord> out;
-  while (st.step()) out.push_back(read_record(st));
-  return out;
 }
 
 PredictorManager::PredictorManager(fs::path predictors_dir,
@@ -197,13 +129,9 @@ std::shared_ptr<const Predictor> PredictorManager::get_predictor(db::Connection&
 
 std::shared_ptr<const Predictor> PredictorManager::load_predictor(db::Connection& db,
                                                                   std::int64_t p_id) {
-  auto st = db.prepare("SELECT \"name\" FROM " + db::quote_ident(kPredictorTable) +
-                       " WHERE \"p_id\" = ?1 AND \"using\" LIMIT 2");
-  st.bind(1, p_id);
-  if (!st.step()) return nullptr;
-  std::optional<std::string> name = st.get_optional_text(0);
-  if (st.step()) return nullptr;  // more than one in use
-  return load_from(name.value_or(""));
+  auto name = name_in_use(db, p_id);
+  if (!name) return nullptr;
+  return load_from(*name);
 }
 
 void PredictorManager::activate_predictor(std::int64_t p_id, const std::string& p_name) {
@@ -216,18 +144,13 @@ bool PredictorManager::delete_predictor(db::Connection& db, std::optional<std::i
                                         const std::string& p_name) {
   if (!p_id || *p_id == 0 || p_name.empty()) return false;
   db::Transaction tx(db);
-  auto st = db.prepare("SELECT \"id\" FROM " + db::quote_ident(kPredictorTable) +
-                       " WHERE \"p_id\" = ?1 AND \"name\" = ?2 ORDER BY \"id\" LIMIT 1");
-  st.bind(1, *p_id).bind(2, p_name);
-  if (!st.step()) {
+  auto id = find_predictor_id(db, *p_id, p_name);
+  if (!id) {
     throw std::runtime_error("no predictor '" + p_name + "' of perspective " +
                              std::to_string(*p_id));
   }
-  std::int64_t id = st.get_int(0);
   predictor_location(p_name);  // refuse an unsafe name before changing anything
-  db.prepare("DELETE FROM " + db::quote_ident(kPredictorTable) + " WHERE \"id\" = ?1")
-      .bind(1, id)
-      .run();
+  delete_predictor_record(db, *id);
   delete_predictor_location(p_name);
   tx.commit();
   {
@@ -241,16 +164,10 @@ bool PredictorManager::delete_predictor(db::Connection& db, std::optional<std::i
 
 std::vector<LearningRow> PredictorManager::get_registered_activities(db::Connection& db,
                                                                      std::int64_t p_id) {
-  auto st = db.prepare(
-      "SELECT a.\"app\", a.\"title\", c.\"id\", c.\"name\" FROM \"activities_categorizedactivity\" "
-      "a"
-      " JOIN \"activities_category\" c ON a.\"category_id\" = c.\"id\""
-      " WHERE c.\"perspective_id\" = ?1 ORDER BY a.\"id\"");
-  st.bind(1, p_id);
   std::vector<LearningRow> out;
-  while (st.step()) {
+  for (const auto& pair : activities::categorized_pairs(db, p_id)) {
     out.push_back(
-        {st.get_text(0) + " " + st.get_text(1), std::to_string(st.get_int(2)), st.get_text(3)});
+        {pair.app + " " + pair.title, std::to_string(pair.category_id), pair.category_name});
   }
   return out;
 }
@@ -258,18 +175,12 @@ std::vector<LearningRow> PredictorManager::get_registered_activities(db::Connect
 std::vector<std::string> PredictorManager::get_audio_activities(db::Connection& db,
                                                                 std::optional<Instant> start,
                                                                 std::optional<Instant> end) {
-  auto st = db.prepare(
-      std::string("SELECT \"selected\", \"start_app\", \"start_title\", \"longest_app\", "
-                  "\"longest_title\", \"another_app\", \"another_title\" "
-                  "FROM \"activities_audioactivity\"") +
-      kRangeWhere);
-  bind_range(st, start, end);
   std::vector<std::string> out;
-  while (st.step()) {
-    std::int64_t selected = st.get_int(0);
-    int col = selected == 0 ? 1 : selected == 1 ? 3 : 5;
-    out.push_back("audio_stream " + st.get_optional_text(col).value_or("") + ":" +
-                  st.get_optional_text(col + 1).value_or(""));
+  for (const auto& row : activities::read_audio_labels(db, start, end)) {
+    const activities::AppTitle& label = row.selected == 0   ? row.start
+                                        : row.selected == 1 ? row.longest
+                                                            : row.another;
+    out.push_back("audio_stream " + label.app + ":" + label.title);
   }
   return out;
 }
@@ -292,17 +203,16 @@ std::vector<LearningRow> PredictorManager::create_learning_data(db::Connection& 
     const LearningRow& pair = pairs[it->second];
     rows.push_back({std::move(text), pair.category_id, pair.name});
   };
-  auto st = db.prepare(std::string("SELECT \"app\", \"title\" FROM \"activities_activity\"") +
-                       kRangeWhere);
-  bind_range(st, start, end);
-  while (st.step()) consider(st.get_text(0) + " " + st.get_text(1));
+  for (const auto& row : activities::read_window_pairs(db, start, end)) {
+    consider(row.app + " " + row.title);
+  }
   for (std::string& text : get_audio_activities(db, start, end)) consider(std::move(text));
   return rows;
 }
 
 ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, std::int64_t p_id,
-                                                           const std::optional<std::string>& start,
-                                                           const std::optional<std::string>& end,
+                                                           std::optional<Instant> start,
+                                                           std::optional<Instant> end,
                                                            const std::string& data_source) {
   const Instant now = clock_();
   const auto local =
@@ -317,8 +227,8 @@ ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, s
     record.p_id = p_id;
     record.name = name;
     record.created_dtime = now;
-    record.data_start = range_param(start, "start");
-    record.data_end = range_param(end, "end");
+    record.data_start = start;
+    record.data_end = end;
 
     auto built = create_learning_data(db, p_id, record.data_start, record.data_end, data_source);
     if (built.empty())
@@ -349,7 +259,7 @@ ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, s
       split = stratified_split(y, codes.classes());
     } catch (const SingleRowClassError& e) {
       SPDLOG_LOGGER_INFO(log, "predictor {}: {}", name, e.what());
-      throw rest::HttpError(400, rest::detail(kTooFewRowsMessage), e.what());
+      throw InvalidInput(kTooFewRowsMessage);
     }
     if (codes.classes() < 2) throw TrainingError("the learning data names a single category");
     std::vector<int> y_train, y_test;
@@ -374,19 +284,7 @@ ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, s
     record.num_of_labels = codes.classes();
     record.num_of_learning_data = static_cast<std::int64_t>(split.train.size());
 
-    auto ins = db.prepare(
-        "INSERT INTO " + db::quote_ident(kPredictorTable) +
-        " (\"p_id\", \"name\", \"created_dtime\", \"num_of_labels\", \"num_of_learning_data\","
-        " \"score\", \"using\", \"data_start\", \"data_end\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0,"
-        " ?7, ?8)");
-    ins.bind(1, p_id).bind(2, name).bind(3, format_stored(now)).bind(4, record.num_of_labels);
-    ins.bind(5, record.num_of_learning_data).bind(6, *record.score);
-    ins.bind(7, record.data_start ? std::optional<std::string>(format_stored(*record.data_start))
-                                  : std::nullopt);
-    ins.bind(8, record.data_end ? std::optional<std::string>(format_stored(*record.data_end))
-                                : std::nullopt);
-    ins.run();
-    record.id = db.last_insert_rowid();
+    record.id = insert_predictor_record(db, record);
     SPDLOG_LOGGER_INFO(log, "predictor {}: stored as record {}; test results:\n{}", name, record.id,
                        *record.score);
     return record;

@@ -28,6 +28,7 @@
 
 #include "ai/learning_rows.h"
 #include "ai/predictor.h"
+#include "ai/predictor_records.h"
 #include "ai/tokenizer.h"
 #include "common/datetime.h"
 
@@ -37,8 +38,8 @@ class Connection;
 
 namespace vk::ai {
 
-inline constexpr const char* kPredictorTable = "activities_activitypredictor";
-// The one message of a training refused with 400.
+// The message of a training refused because a category has a single
+// learning row.
 inline constexpr const char* kTooFewRowsMessage =
     "各カテゴリーに最低2件以上の学習データが必要です。";
 
@@ -55,29 +56,8 @@ class TrainingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The ActivityPredictor record.
-struct ActivityPredictorRecord {
-  std::int64_t id = 0;
-  std::int64_t p_id = 0;
-  std::optional<std::string> name;
-  Instant created_dtime{};
-  std::optional<Instant> data_start;
-  std::optional<Instant> data_end;
-  std::int64_t num_of_labels = 0;
-  std::int64_t num_of_learning_data = 0;
-  std::optional<std::string> score;
-  bool using_ = false;
-};
-
 // True for "<digits>-<14 digits>".
 bool is_predictor_name(std::string_view name);
-
-// Record access.
-std::optional<ActivityPredictorRecord> find_predictor_record(db::Connection& db, std::int64_t id);
-// Without `p_id`: every record by id; with it: that perspective's records,
-// newest created_dtime first.
-std::vector<ActivityPredictorRecord> list_predictor_records(db::Connection& db,
-                                                            std::optional<std::int64_t> p_id);
 
 class PredictorManager {
  public:
@@ -110,14 +90,13 @@ class PredictorManager {
   bool delete_predictor(db::Connection& db, std::optional<std::int64_t> p_id,
                         const std::string& p_name);
 
-  // Trains and stores a new predictor; `start` and `end` are query-form
-  // texts. Throws rest::HttpError 400 (kTooFewRowsMessage) when a category
-  // has a single learning row, TrainingError or another exception otherwise;
-  // on failure after the folder was created the folder is removed and no
-  // record stored.
+  // Trains and stores a new predictor on the learning data of [start, end]
+  // (an absent bound leaves that side open). Throws InvalidInput
+  // (kTooFewRowsMessage) when a category has a single learning row,
+  // TrainingError or another exception otherwise; on failure after the
+  // folder was created the folder is removed and no record stored.
   ActivityPredictorRecord create_predictor(db::Connection& db, std::int64_t p_id,
-                                           const std::optional<std::string>& start,
-                                           const std::optional<std::string>& end,
+                                           std::optional<Instant> start, std::optional<Instant> end,
                                            const std::string& data_source = "Activity");
 
   std::vector<LearningRow> create_learning_data(db::Connection& db, std::int64_t p_id,

@@ -151,8 +151,9 @@ rest::Response Dispatcher::route(const rest::Request& req) const {
   try {
     auto endpoint = route.make();
     return endpoint->handle(ctx);
-  } catch (const rest::HttpError& e) {
-    return rest::Response::json(e.status(), e.body());
+  } catch (const std::exception& e) {
+    if (auto answer = rest::answer_for(e)) return *answer;
+    throw;
   }
 }
 

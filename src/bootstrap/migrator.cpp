@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "activities/storage/tables.h"
 #include "bootstrap/db_installer.h"
 #include "common/sqlite.h"
 
@@ -9,22 +10,22 @@ namespace vk::bootstrap {
 
 const std::vector<CarriedTable>& Migrator0to3::tables() {
   static const std::vector<CarriedTable> kTables = {
-      {"activities_activity",
+      {activities::kActivityTable,
        {"id", "start_time", "duration", "distance_x", "distance_y", "strokes", "scrolls", "app",
         "title"}},
-      {"activities_perspective",
+      {activities::kPerspectiveTable,
        {"id", "name", "color", "use_def_color", "categorize_model", "index"},
        true},
-      {"activities_category", {"id", "name", "color", "perspective_id", "index"}, true},
-      {"activities_categorizedactivity", {"id", "app", "title", "category_id"}},
-      {"activities_categorizedkeyword", {"id", "word", "positive", "category_id"}},
-      {"activities_audioactivity",
+      {activities::kCategoryTable, {"id", "name", "color", "perspective_id", "index"}, true},
+      {activities::kCategorizedActivityTable, {"id", "app", "title", "category_id"}},
+      {activities::kCategorizedKeyWordTable, {"id", "word", "positive", "category_id"}},
+      {activities::kAudioActivityTable,
        {"id", "start_time", "end_time", "duration", "start_app", "start_title", "longest_app",
         "longest_title", "another_app", "another_title", "selected", "show_policy"}},
-      {"activities_activitypredictor",
+      {activities::kPredictorTable,
        {"id", "p_id", "name", "created_dtime", "num_of_labels", "num_of_learning_data", "score",
         "using", "data_start", "data_end"}},
-      {"activities_systemsettings",
+      {activities::kSystemSettingsTable,
        {"id", "role", "audio_activity_policy", "duration_threshold", "strokes_threshold",
         "distance_threshold"}},
   };

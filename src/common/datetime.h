@@ -26,6 +26,12 @@ namespace vk {
 
 using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 
+// The instants from `start` to `end`, both included.
+struct TimeRange {
+  Instant start;
+  Instant end;
+};
+
 // The display time zone, "Asia/Tokyo".
 inline constexpr const char* kDisplayZoneName = "Asia/Tokyo";
 const date::time_zone* display_zone();

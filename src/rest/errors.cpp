@@ -1,5 +1,7 @@
 #include "rest/errors.h"
 
+#include "common/errors.h"
+
 namespace vk::rest {
 
 Json detail(const std::string& message) {
@@ -35,5 +37,15 @@ UnsupportedMediaType::UnsupportedMediaType(const std::string& media_type)
           "Unsupported Media Type") {}
 
 PermissionDenied::PermissionDenied(const std::string& d) : HttpError(403, detail(d), "Forbidden") {}
+
+std::optional<Response> answer_for(const std::exception& failure) {
+  if (const auto* e = dynamic_cast<const HttpError*>(&failure)) {
+    return Response::json(e->status(), e->body());
+  }
+  if (const auto* e = dynamic_cast<const InvalidInput*>(&failure)) {
+    return Response::json(400, detail(e->what()));
+  }
+  return std::nullopt;
+}
 
 }  // namespace vk::rest

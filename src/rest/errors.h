@@ -1,11 +1,15 @@
-// The failures an endpoint raises where they occur; the frame turns each into
-// its answer in one place. Any other exception becomes the 500 page.
+// The failures an endpoint raises where they occur, and the one place that
+// turns them (and the system's own refusals, common/errors.h) into answers.
+// Any other exception becomes the 500 page.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "common/json.h"
+#include "rest/http.h"
 
 namespace vk::rest {
 
@@ -58,5 +62,10 @@ class PermissionDenied : public HttpError {
 
 // Answers {"detail": message}.
 Json detail(const std::string& message);
+
+// The answer to a failure that has one: an HttpError's status and body, 400
+// {"detail": message} for an InvalidInput. Nothing for any other failure,
+// which the frame answers with the 500 page.
+std::optional<Response> answer_for(const std::exception& failure);
 
 }  // namespace vk::rest

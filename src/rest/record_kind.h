@@ -3,7 +3,7 @@
 // A RecordKind names a table and the fields of its JSON shape in member order;
 // each field says how it is read from a request and written to an answer:
 //
-//   const RecordKind kind{"activities_activity", "activity", {
+//   const RecordKind kind{kActivityTable, "activity", {
 //       datetime_field("start_time").unique(),
 //       integer_field("duration"),
 //       text_field("app", 128)}};

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/sqlite.h"
+#include "common/text.h"
 #include "rest/errors.h"
-#include "rest/json_writer.h"
 #include "rest/url.h"
 
 namespace vk::rest {

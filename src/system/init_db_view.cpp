@@ -21,7 +21,7 @@ const std::vector<const char*>& schema_tables() {
                                                   activities::kPerspectiveTable,
                                                   activities::kActivityTable,
                                                   activities::kAudioActivityTable,
-                                                  "activities_activitypredictor",
+                                                  activities::kPredictorTable,
                                                   activities::kSystemSettingsTable,
                                                   activities::kFileUpdateHistoryTable,
                                                   kDBUpdateHistoryTable,

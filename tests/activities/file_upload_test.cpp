@@ -13,7 +13,7 @@
 #include "activities/modules/upload_store.h"
 #include "backend/api_test_support.h"
 #include "common/logging.h"
-#include "rest/field_input.h"
+#include "common/text.h"
 #include "system/multipart_form.h"
 
 namespace vk::testing {
@@ -74,7 +74,7 @@ TEST(UploadStoreTest, ALongNameIsShortenedToHundredCharactersWithItsSuffix) {
   name += ".csv";
   EXPECT_EQ(store.save(name, "x"), name);
   const std::string second = store.save(name, "y");
-  EXPECT_EQ(rest::count_chars(second), 100u);
+  EXPECT_EQ(count_chars(second), 100u);
   EXPECT_TRUE(std::regex_search(second, std::regex("^(é){88}_[A-Za-z0-9]{7}\\.csv$"))) << second;
   EXPECT_EQ(read_text(store.path_of(second)), "y");
 }
@@ -267,7 +267,7 @@ TEST_F(FileUploadTest, CutsTextsByCharactersAndIgnoresExtraFields) {
   auto st = c.prepare("SELECT app, title FROM activities_activity ORDER BY id");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.get_text(0), long_app.substr(0, 128));
-  EXPECT_EQ(rest::count_chars(st.get_text(1)), 256u);
+  EXPECT_EQ(count_chars(st.get_text(1)), 256u);
   ASSERT_TRUE(st.step());  // empty texts are imported as they stand
   EXPECT_EQ(st.get_text(0), "");
   EXPECT_EQ(st.get_text(1), "");

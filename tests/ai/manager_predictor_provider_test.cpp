@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "activities/activity_record.h"
 #include "activities/modules/perspective_model.h"
+#include "activities/storage/activity_record.h"
 #include "ai/predictor_manager.h"
 #include "predictor_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/stored_format.h"
+#include "common/errors.h"
 #include "common/files.h"
 #include "common/logging.h"
 #include "predictor_fixture.h"
@@ -78,7 +79,8 @@ TEST_F(PredictorManagerTest, LearningRowsAreOccurrencesOfRegisteredPairs) {
 TEST_F(PredictorManagerTest, TrainsStoresAndPredicts) {
   log::setup_server_logging(predictors().parent_path() / "logs");
   std::int64_t p = two_categories(5);
-  auto record = manager_.create_predictor(db(), p, "2025-08-01 00:00:00.0", std::nullopt);
+  auto record = manager_.create_predictor(db(), p, parse_query_datetime("2025-08-01 00:00:00.0"),
+                                          std::nullopt);
   log::shutdown_files();
 
   EXPECT_EQ(record.name, std::to_string(p) + "-20250821101500");  // display zone
@@ -135,14 +137,12 @@ TEST_F(PredictorManagerTest, FailedTrainingsLeaveNoFolderAndNoRecord) {
   struct Case {
     const char* what;
     int category_times[3];
-    std::optional<std::string> start;
     int status;  // 400 for the single-row message, else 0 (an unexpected failure)
   } cases[] = {
-      {"single occurrence", {1, 3, 0}, std::nullopt, 400},
-      {"three categories of two: test part too small", {2, 2, 2}, std::nullopt, 0},
-      {"no occurrence at all", {0, 0, 0}, std::nullopt, 0},
-      {"one category only", {4, 0, 0}, std::nullopt, 0},
-      {"start in another form", {3, 3, 0}, std::string("2025-08-01"), 0},
+      {"single occurrence", {1, 3, 0}, 400},
+      {"three categories of two: test part too small", {2, 2, 2}, 0},
+      {"no occurrence at all", {0, 0, 0}, 0},
+      {"one category only", {4, 0, 0}, 0},
   };
   int second = 0;
   for (const auto& c : cases) {
@@ -159,12 +159,15 @@ TEST_F(PredictorManagerTest, FailedTrainingsLeaveNoFolderAndNoRecord) {
       }
     }
     try {
-      manager_.create_predictor(db(), p, c.start, std::nullopt);
+      manager_.create_predictor(db(), p, std::nullopt, std::nullopt);
       ADD_FAILURE() << "no error";
-    } catch (const rest::HttpError& e) {
+    } catch (const InvalidInput& e) {
+      // The refusal as the frame answers it.
+      auto answer = rest::answer_for(e);
+      ASSERT_TRUE(answer);
       EXPECT_EQ(c.status, 400);
-      EXPECT_EQ(e.status(), 400);
-      EXPECT_EQ(e.body(), rest::detail(kTooFewRowsMessage));
+      EXPECT_EQ(answer->status, 400);
+      EXPECT_EQ(Json::parse(answer->body), rest::detail(kTooFewRowsMessage));
     } catch (const std::exception& e) {
       EXPECT_EQ(c.status, 0) << e.what();
     }

@@ -105,18 +105,40 @@ TEST_F(PredictorViewsTest, TrainListActivateAndDelete) {
 TEST_F(PredictorViewsTest, FailuresMapToTheirAnswers) {
   std::int64_t p = trained_perspective();
   std::int64_t id = older_predictor(p);
+  // The status the frame answers a failure with.
   auto throws_plain = [](auto&& f) {
     try {
       f();
-    } catch (const rest::HttpError& e) {
-      return e.status();
-    } catch (const std::exception&) {
-      return 500;
+    } catch (const std::exception& e) {
+      auto answer = rest::answer_for(e);
+      return answer ? answer->status : 500;
     }
     return 0;
   };
+  auto folder_count = [&] {
+    auto entries = fs::directory_iterator(predictors());
+    return std::distance(fs::begin(entries), fs::end(entries));
+  };
   EXPECT_EQ(throws_plain([&] { call<ActivityPredictorsView>("GET", {{"p_id", "x"}}); }), 500);
   EXPECT_EQ(throws_plain([&] { call<CreateActivityPredictorView>("POST", {}); }), 500);
+
+  // A start in another form, or a category with a single learning row:
+  // nothing is trained or stored.
+  const std::string pid = std::to_string(p);
+  EXPECT_EQ(throws_plain([&] {
+              call<CreateActivityPredictorView>("POST", {{"p_id", pid}, {"start", "2025-08-01"}});
+            }),
+            500);
+  std::int64_t single = perspective("single");
+  pair(category(single, "一回"), "Once", "only");
+  activity("2025-08-02 09:00:00", "Once", "only");
+  pair(category(single, "三回"), "Mail", "Inbox");
+  EXPECT_EQ(throws_plain([&] {
+              call<CreateActivityPredictorView>("POST", {{"p_id", std::to_string(single)}});
+            }),
+            400);
+  EXPECT_EQ(folder_count(), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM activities_activitypredictor"), 1);
   EXPECT_EQ(throws_plain([&] { call<ActivatePredictorView>("PUT", {}, "999"); }), 404);
   EXPECT_EQ(throws_plain([&] { call<DestroyActivityPredictorView>("DELETE", {}, "abc"); }), 404);
 

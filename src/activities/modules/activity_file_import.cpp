@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "activities/modules/csv_reader.h"
-#include "activities/modules/query_params.h"
-#include "activities/records.h"
+#include "activities/storage/tables.h"
 #include "common/datetime.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
-#include "rest/field_input.h"
-#include "rest/json_writer.h"
+#include "common/text.h"
 
 namespace vk::activities {
 namespace {
@@ -45,7 +43,7 @@ class RowReader {
     }
   }
   double number(std::size_t i) const {
-    std::string_view s = rest::trim_unicode(fields_[i]);
+    std::string_view s = trim_unicode(fields_[i]);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -55,8 +53,8 @@ class RowReader {
     return v;
   }
   std::string text(std::size_t i, std::size_t max_chars) const {
-    if (!rest::is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
-    return rest::first_chars(fields_[i], max_chars);
+    if (!is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
+    return first_chars(fields_[i], max_chars);
   }
 
   [[noreturn]] void fail(const std::string& why) const {
@@ -78,13 +76,14 @@ ImportResult import_activity_file(db::Connection& db, std::string_view csv, Impo
   auto log = log::server_logger("server.activities");
   const bool audio = kind == ImportKind::kAudioActivity;
   auto insert = db.prepare(
-      audio ? "INSERT INTO \"activities_audioactivity\" (\"start_time\", \"end_time\", "
-              "\"duration\", \"start_app\", \"start_title\", \"longest_app\", \"longest_title\", "
-              "\"another_app\", \"another_title\", \"selected\", \"show_policy\") "
-              "VALUES (?, ?, ?, ?, ?, NULL, NULL, NULL, NULL, 0, 0)"
-            : "INSERT INTO \"activities_activity\" (\"start_time\", \"duration\", \"distance_x\", "
-              "\"distance_y\", \"strokes\", \"scrolls\", \"app\", \"title\") "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+      audio ? "INSERT INTO " + db::quote_ident(kAudioActivityTable) +
+                  " (\"start_time\", \"end_time\", \"duration\", \"start_app\", \"start_title\", "
+                  "\"longest_app\", \"longest_title\", \"another_app\", \"another_title\", "
+                  "\"selected\", \"show_policy\") "
+                  "VALUES (?, ?, ?, ?, ?, NULL, NULL, NULL, NULL, 0, 0)"
+            : "INSERT INTO " + db::quote_ident(kActivityTable) +
+                  " (\"start_time\", \"duration\", \"distance_x\", \"distance_y\", \"strokes\", "
+                  "\"scrolls\", \"app\", \"title\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   ImportResult result;
   CsvReader reader(csv);
   std::vector<std::string> fields;

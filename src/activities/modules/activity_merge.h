@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "activities/activity_record.h"
+#include "activities/storage/activity_record.h"
 
 namespace vk::activities {
 

@@ -1,9 +1,5 @@
 #include "activities/modules/combined_activities.h"
 
-#include <string>
-
-#include "activities/records.h"
-
 namespace vk::activities {
 namespace {
 
@@ -181,86 +177,6 @@ std::vector<ActivityRecord> combine_individual_activities(
     // Any other stored policy: the audio record is hidden.
   }
   for (; wi < nw; next_window()) out.push_back(current());
-  return out;
-}
-
-namespace {
-
-// " WHERE start_time >= ?1 AND start_time <= ?2" for the bounds present.
-std::string range_clause(const std::optional<Instant>& start, const std::optional<Instant>& end,
-                         const char* more) {
-  std::string sql = " WHERE 1";
-  if (start) sql += " AND \"start_time\" >= ?1";
-  if (end) sql += " AND \"start_time\" <= ?2";
-  sql += more;
-  sql += " ORDER BY \"start_time\"";
-  return sql;
-}
-
-void bind_range(db::Statement& st, const std::optional<Instant>& start,
-                const std::optional<Instant>& end) {
-  if (start) st.bind(1, format_stored(*start));
-  if (end) st.bind(2, format_stored(*end));
-}
-
-std::optional<Instant> stored_time(const db::Statement& st, int col) {
-  return parse_stored(st.get_text_view(col));
-}
-
-}  // namespace
-
-std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
-                                                std::optional<Instant> end, RecordMembers members) {
-  auto st =
-      db.prepare(std::string("SELECT \"start_time\", \"duration\", \"distance_x\", \"distance_y\", "
-                             "\"strokes\", \"scrolls\", \"app\", \"title\" FROM \"") +
-                 kActivityTable + "\"" + range_clause(start, end, " AND \"title\" <> 'blank'"));
-  bind_range(st, start, end);
-  std::vector<ActivityRecord> out;
-  while (st.step()) {
-    ActivityRecord& r = out.emplace_back();
-    r.start_time = stored_time(st, 0);
-    r.duration = st.get_int(1);
-    r.distance_x = st.get_double(2);
-    r.distance_y = st.get_double(3);
-    r.strokes = st.get_int(4);
-    r.scrolls = st.get_int(5);
-    if (members.app) r.app.emplace(st.get_text_view(6));
-    if (members.title) r.title.emplace(st.get_text_view(7));
-  }
-  return out;
-}
-
-AudioRecords read_audio_records(db::Connection& db, std::optional<Instant> start,
-                                std::optional<Instant> end, RecordMembers members) {
-  auto st =
-      db.prepare(std::string("SELECT \"start_time\", \"duration\", \"selected\", \"show_policy\", "
-                             "\"start_app\", \"start_title\", \"longest_app\", \"longest_title\", "
-                             "\"another_app\", \"another_title\" FROM \"") +
-                 kAudioActivityTable + "\"" + range_clause(start, end, ""));
-  bind_range(st, start, end);
-  AudioRecords out;
-  while (st.step()) {
-    ActivityRecord& r = out.records.emplace_back();
-    r.start_time = stored_time(st, 0);
-    r.duration = st.get_int(1);
-    if (members.app) r.app.emplace("audio_stream");
-    if (members.title) {
-      // The label pair chosen by `selected`; absent values read as "".
-      const std::int64_t selected = st.get_int(2);
-      std::string title;
-      if (selected >= 0 && selected <= 2) {
-        const int col = 4 + static_cast<int>(selected) * 2;
-        title.append(st.get_text_view(col));
-        title.push_back(':');
-        title.append(st.get_text_view(col + 1));
-      } else {
-        title = ":";
-      }
-      r.title = std::move(title);
-    }
-    out.policies.push_back(st.get_int(3));
-  }
   return out;
 }
 

@@ -18,25 +18,12 @@
 #include <optional>
 #include <vector>
 
-#include "activities/activity_record.h"
+#include "activities/storage/activity_record.h"
+#include "activities/storage/activity_rows.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
 
 namespace vk::activities {
-
-// An audio record in the activity form ("audio_stream", the chosen label as
-// "app:title") and its stored policy.
-struct AudioRecords {
-  std::vector<ActivityRecord> records;
-  std::vector<std::int64_t> policies;  // one per record
-};
-
-// Which text members a read fills in; an analysis that never looks at one
-// may leave it absent and save the copies.
-struct RecordMembers {
-  bool app = true;
-  bool title = true;
-};
 
 // A copy of `source` starting at `start` lasting `seconds`; none when seconds
 // is 0 or less.
@@ -52,15 +39,6 @@ std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord
 std::vector<ActivityRecord> combine_individual_activities(
     const std::vector<ActivityRecord>& windows, const std::vector<ActivityRecord>& audio,
     const std::vector<std::int64_t>& policies);
-
-// The stored window records with start in [start, end] (an absent bound
-// leaves that side open), blank periods left out, ascending start.
-std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
-                                                std::optional<Instant> end,
-                                                RecordMembers members = {});
-// The stored audio records of the same range, ascending start.
-AudioRecords read_audio_records(db::Connection& db, std::optional<Instant> start,
-                                std::optional<Instant> end, RecordMembers members = {});
 
 // The combined sequence of a range under an audio policy.
 std::vector<ActivityRecord> get_combined_activities(db::Connection& db,

@@ -2,8 +2,10 @@
 
 #include <date/tz.h>
 
+#include <algorithm>
 #include <optional>
-#include <string>
+
+#include "activities/storage/activity_rows.h"
 
 namespace vk::activities {
 namespace {
@@ -46,54 +48,27 @@ void apply_boundary_correction(HourBuckets& buckets, Instant start, std::int64_t
 HourBuckets total_event_time_by_hour(db::Connection& db, const TimeRange& range,
                                      const date::time_zone* zone) {
   HourBuckets buckets{};
-  const std::string lo = format_stored(range.start), hi = format_stored(range.end);
-
-  std::int64_t longest = 0;
-  {
-    auto st = db.prepare("SELECT max(\"duration\") FROM \"activities_activity\"");
-    if (st.step() && !st.is_null(0)) longest = std::max<std::int64_t>(0, st.get_int(0));
-  }
+  const std::int64_t longest = std::max<std::int64_t>(0, max_window_duration(db).value_or(0));
   const Instant earliest = range.start - seconds(longest) - seconds(1);
   const auto offset = uniform_offset(zone, earliest, range.end);
 
   // Step 1: whole durations by the hour in which each record starts.
   if (offset) {
-    auto st = db.prepare(
-        "SELECT CAST(strftime('%H', \"start_time\", ?3) AS INTEGER), sum(\"duration\") "
-        "FROM \"activities_activity\" WHERE \"start_time\" BETWEEN ?1 AND ?2 "
-        "AND \"title\" <> 'blank' GROUP BY 1");
-    st.bind(1, lo).bind(2, hi).bind(3, std::to_string(offset->count()) + " seconds");
-    while (st.step()) buckets[st.get_int(0) % 24] += st.get_int(1);
+    for (const auto& [hour, secs] : window_seconds_by_start_hour(db, range, *offset)) {
+      buckets[hour % 24] += secs;
+    }
   } else {
-    auto st = db.prepare(
-        "SELECT \"start_time\", \"duration\" FROM \"activities_activity\" "
-        "WHERE \"start_time\" BETWEEN ?1 AND ?2 AND \"title\" <> 'blank'");
-    st.bind(1, lo).bind(2, hi);
-    while (st.step()) {
-      if (auto t = parse_stored(st.get_text_view(0)))
-        buckets[local_hour(*t, zone)] += st.get_int(1);
+    for (const auto& r : read_window_starts(db, range)) {
+      buckets[local_hour(r.start, zone)] += r.duration;
     }
   }
 
   // Step 2: the records overlapping the range that reach their first full
-  // hour. The query keeps only those whose whole seconds reach the next hour;
+  // hour. The read keeps only those whose whole seconds reach the next hour;
   // the exact test (with the fraction) is made below.
-  std::string sql =
-      "SELECT \"start_time\", \"duration\" FROM \"activities_activity\" "
-      "WHERE \"start_time\" >= ?1 AND \"start_time\" < ?2 AND \"title\" <> 'blank'";
-  if (offset) {
-    sql +=
-        " AND (CAST(strftime('%s', \"start_time\") AS INTEGER) + ?3) % 3600 + \"duration\" >= 3600";
-  }
-  auto st = db.prepare(sql);
-  st.bind(1, format_stored(earliest)).bind(2, hi);
-  if (offset) st.bind(3, static_cast<std::int64_t>(offset->count()));
-  while (st.step()) {
-    auto start = parse_stored(st.get_text_view(0));
-    if (!start) continue;
-    std::int64_t duration = st.get_int(1);
-    if (start.value() + seconds(duration) <= range.start) continue;
-    apply_boundary_correction(buckets, *start, duration, zone);
+  for (const auto& r : read_window_starts_reaching_hour(db, earliest, range.end, offset)) {
+    if (r.start + seconds(r.duration) <= range.start) continue;
+    apply_boundary_correction(buckets, r.start, r.duration, zone);
   }
   return buckets;
 }

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
-#include "activities/modules/time_range.h"
 #include "common/datetime.h"
+#include "common/sqlite.h"
 
 namespace date {
 class time_zone;

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "activities/modules/query_params.h"
-
 namespace vk::activities {
 namespace {
 
@@ -109,9 +107,11 @@ KindOfValue kind_of_value_from(std::string_view text) {
   return KindOfValue::DURATION;
 }
 
-void CreateIndexMixin::read_period_params(const rest::RequestContext& ctx) {
-  kind_of_period = ctx.query("kind_of_period") ? lower_param(ctx, "kind_of_period") : "day";
-  kind_of_value = kind_of_value_from(lower_param(ctx, "kind_of_value"));
+void CreateIndexMixin::set_period(std::string_view period, std::string_view value) {
+  kind_of_period = period;
+  std::transform(kind_of_period.begin(), kind_of_period.end(), kind_of_period.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  kind_of_value = kind_of_value_from(value);
 }
 
 std::vector<Slot> CreateIndexMixin::createArray() const {

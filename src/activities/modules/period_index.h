@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "activities/activity_record.h"
+#include "activities/storage/activity_record.h"
 #include "common/datetime.h"
-#include "rest/request_context.h"
 
 namespace vk::activities {
 
@@ -42,9 +42,9 @@ class CreateIndexMixin {
   std::vector<Slot> createIndexData(const std::vector<ActivityRecord>& records) const;
 
  protected:
-  // Reads `kind_of_period` ("day" when absent) and `kind_of_value`, any
-  // letter case.
-  void read_period_params(const rest::RequestContext& ctx);
+  // The kind of period ("day", "week", "month", "year") and of value (as
+  // kind_of_value_from reads it), in any letter case.
+  void set_period(std::string_view kind_of_period, std::string_view kind_of_value);
 
   std::string kind_of_period = "day";  // lower case
   KindOfValue kind_of_value = KindOfValue::DURATION;

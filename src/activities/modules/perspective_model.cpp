@@ -6,6 +6,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include "activities/storage/categorized_pairs.h"
+#include "activities/storage/tables.h"
+
 namespace vk::activities {
 namespace {
 
@@ -26,31 +29,25 @@ PerspectiveModel::PerspectiveModel(db::Connection& db, std::int64_t perspective_
     : perspective_id_(perspective_id) {
   std::unordered_map<std::int64_t, size_t> index_of;
   {
-    auto st = db.prepare(
-        "SELECT \"id\", \"name\", \"color\" FROM \"activities_category\" "
-        "WHERE \"perspective_id\" = ?1 ORDER BY \"id\"");
+    auto st =
+        db.prepare("SELECT \"id\", \"name\", \"color\" FROM " + db::quote_ident(kCategoryTable) +
+                   " WHERE \"perspective_id\" = ?1 ORDER BY \"id\"");
     st.bind(1, perspective_id);
     while (st.step()) {
       index_of[st.get_int(0)] = categories_.size();
       categories_.push_back(CategoryDefinition{st.get_int(0), st.get_text(1), st.get_text(2)});
     }
   }
-  {
-    auto st = db.prepare(
-        "SELECT a.\"id\", a.\"category_id\", a.\"app\", a.\"title\" "
-        "FROM \"activities_categorizedactivity\" a JOIN \"activities_category\" c "
-        "ON c.\"id\" = a.\"category_id\" WHERE c.\"perspective_id\" = ?1 ORDER BY a.\"id\"");
-    st.bind(1, perspective_id);
-    while (st.step()) {
-      categories_[index_of.at(st.get_int(1))].events.push_back(
-          CategorizedEvent{st.get_int(0), st.get_text(2), st.get_text(3)});
-    }
+  for (CategorizedPair& pair : categorized_pairs(db, perspective_id)) {
+    categories_[index_of.at(pair.category_id)].events.push_back(
+        CategorizedEvent{pair.id, std::move(pair.app), std::move(pair.title)});
   }
   {
     auto st = db.prepare(
         "SELECT k.\"category_id\", k.\"word\", k.\"positive\" "
-        "FROM \"activities_categorizedkeyword\" k JOIN \"activities_category\" c "
-        "ON c.\"id\" = k.\"category_id\" WHERE c.\"perspective_id\" = ?1 ORDER BY k.\"id\"");
+        "FROM " +
+        db::quote_ident(kCategorizedKeyWordTable) + " k JOIN " + db::quote_ident(kCategoryTable) +
+        " c ON c.\"id\" = k.\"category_id\" WHERE c.\"perspective_id\" = ?1 ORDER BY k.\"id\"");
     st.bind(1, perspective_id);
     while (st.step()) {
       auto& c = categories_[index_of.at(st.get_int(0))];
@@ -176,8 +173,8 @@ const ColorInfo& InputValueModel::get_colors(const ActivityRecord& r) {
 
 std::unique_ptr<CategorizeModel> ModelCreator::create(db::Connection& db,
                                                       std::int64_t perspective_id) {
-  auto st =
-      db.prepare("SELECT \"categorize_model\" FROM \"activities_perspective\" WHERE \"id\" = ?1");
+  auto st = db.prepare("SELECT \"categorize_model\" FROM " + db::quote_ident(kPerspectiveTable) +
+                       " WHERE \"id\" = ?1");
   st.bind(1, perspective_id);
   if (!st.step()) {
     throw std::runtime_error("Perspective matching query does not exist (id " +

@@ -22,10 +22,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "activities/activity_record.h"
 #include "activities/modules/color_info.h"
 #include "activities/modules/keyword_pattern.h"
 #include "activities/modules/predictor_provider.h"
+#include "activities/storage/activity_record.h"
 #include "common/sqlite.h"
 
 namespace vk::activities {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "activities/activity_record.h"
 #include "activities/modules/color_info.h"
 #include "activities/modules/perspective_model.h"
+#include "activities/storage/activity_record.h"
 
 namespace vk::activities {
 

@@ -21,10 +21,6 @@
 #include <string_view>
 #include <utility>
 
-namespace vk::rest {
-class RequestContext;
-}
-
 namespace vk::activities {
 
 // The greatest number of characters of a stored name.
@@ -71,9 +67,9 @@ class UploadStore {
   std::mt19937 random_;
 };
 
-// The absolute URL of a stored copy: the request's scheme, host and port,
-// "/media/" and the stored name percent-encoded.
-std::string media_url(const rest::RequestContext& ctx, const std::string& stored_name);
+// The path under which a stored copy is served: "/media/" and the stored name
+// percent-encoded.
+std::string media_path(const std::string& stored_name);
 
 // The real path of `file` when it names an existing regular file inside
 // `media_dir` once every link and ".." is resolved; nothing otherwise. A

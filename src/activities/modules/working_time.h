@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "activities/activity_record.h"
 #include "activities/modules/perspective_model.h"
+#include "activities/storage/activity_record.h"
 #include "common/datetime.h"
 
 namespace vk::activities {

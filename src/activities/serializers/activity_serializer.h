@@ -8,7 +8,7 @@
 //   are null.
 #pragma once
 
-#include "activities/activity_record.h"
+#include "activities/storage/activity_record.h"
 #include "rest/json_writer.h"
 #include "rest/record_serializer.h"
 

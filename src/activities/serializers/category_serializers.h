@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "activities/activity_record.h"
 #include "activities/modules/color_info.h"
 #include "activities/modules/period_index.h"
 #include "activities/modules/sort_out.h"
+#include "activities/storage/activity_record.h"
 #include "rest/json_writer.h"
 
 namespace vk::activities {

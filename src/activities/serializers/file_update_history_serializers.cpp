@@ -34,7 +34,7 @@ void write_record(rest::JsonWriter& w, const db::Statement& st, rest::RequestCon
   w.key("fileName").value(st.get_text_view(0));
   w.key("uploadTime");
   write_time(w, st, 1, display_times);
-  w.key("contents").value(media_url(ctx, st.get_text(2)));
+  w.key("contents").value(ctx.absolute_uri(media_path(st.get_text(2))));
   w.key("startTime");
   write_time(w, st, 3, display_times);
   w.key("endTime");

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "activities/serializers/upload_form.h"
+#include "activities/storage/tables.h"
 #include "rest/record_kind.h"
 
 namespace vk::db {
@@ -26,8 +27,6 @@ class RequestContext;
 }
 
 namespace vk::activities {
-
-inline constexpr const char* kFileUpdateHistoryTable = "activities_fileupdatehistory";
 
 // The form members other than the file, as stored.
 const rest::RecordKind& file_update_history_kind();

@@ -1,28 +1,19 @@
 #include "activities/viewset/activity_db_info_view.h"
 
-#include <algorithm>
-
-#include "activities/records.h"
 #include "activities/serializers/activity_db_info_serializer.h"
-#include "common/sqlite.h"
+#include "activities/storage/activity_rows.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 
 rest::Response ActivityDbInfoView::get(rest::RequestContext& ctx) {
-  std::string table = ctx.query("table").value_or("");
-  std::transform(table.begin(), table.end(), table.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const char* name = table == "audio" ? kAudioActivityTable : kActivityTable;
-  auto& db = ctx.db();
+  const bool audio = rest::lower_param(ctx, "table") == "audio";
+  const RowsExtent extent =
+      rows_extent(ctx.db(), audio ? ActivityTable::kAudio : ActivityTable::kWindow);
   ActivityDbInfo info;
-  // min() and max() each read one end of the unique index on start_time.
-  auto ends = db.prepare("SELECT (SELECT min(\"start_time\") FROM " + db::quote_ident(name) +
-                         "), (SELECT max(\"start_time\") FROM " + db::quote_ident(name) +
-                         "), (SELECT count(*) FROM " + db::quote_ident(name) + ")");
-  ends.step();
-  if (!ends.is_null(0)) info.start_time = parse_stored(ends.get_text_view(0));
-  if (!ends.is_null(1)) info.end_time = parse_stored(ends.get_text_view(1));
-  info.count = ends.get_int(2);
+  info.start_time = extent.first_start;
+  info.end_time = extent.last_start;
+  info.count = extent.count;
   return rest::Response::json_text(200, ActivityDbInfoSerializer::to_json(info));
 }
 

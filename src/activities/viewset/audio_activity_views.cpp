@@ -3,10 +3,11 @@
 #include <stdexcept>
 
 #include "activities/modules/longest_duration.h"
-#include "activities/modules/time_range.h"
 #include "activities/records.h"
 #include "activities/serializers/audio_activity_serializer.h"
+#include "activities/storage/activity_rows.h"
 #include "common/datetime.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 namespace {
@@ -55,12 +56,8 @@ rest::Response CreateAudioActivityView::post(rest::RequestContext& ctx) {
 }
 
 rest::Response AudioActivityView::get(rest::RequestContext& ctx) {
-  TimeRange range = required_range(ctx);
-  AudioActivitySerializer serializer;
-  auto st = ctx.db().prepare("SELECT " + serializer.select_list() +
-                             " FROM \"activities_audioactivity\" WHERE \"start_time\" BETWEEN ? "
-                             "AND ? ORDER BY \"start_time\"");
-  st.bind(1, format_stored(range.start)).bind(2, format_stored(range.end));
+  const TimeRange range = rest::required_range(ctx);
+  auto st = select_audio_rows(ctx.db(), AudioActivitySerializer().select_list(), range);
   rest::JsonWriter w;
   w.begin_array();
   while (st.step()) FormattedAudioActivitySerializer::write(w, st);

@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "activities/modules/query_params.h"
 #include "activities/serializers/category_serializers.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 
 rest::Response CategorizedEventView::list(rest::RequestContext& ctx) {
-  model_ = ModelCreator::create(ctx.db(), required_integer_param(ctx, "p_id"));
+  model_ = ModelCreator::create(ctx.db(), rest::required_integer_param(ctx, "p_id"));
   return MergedEventView::list(ctx);
 }
 
@@ -17,10 +17,10 @@ void CategorizedEventView::write_record(rest::JsonWriter& w, const ActivityRecor
 }
 
 void SortOutByCategoriesView::evaluate_params(const rest::RequestContext& ctx) {
-  p_id = required_integer_param(ctx, "p_id");
-  c_id = optional_integer_param(ctx, "c_id");
-  summarize = lower_param(ctx, "summarize") == "true";
-  need_pagination = lower_param(ctx, "pagination") == "true";
+  p_id = rest::required_integer_param(ctx, "p_id");
+  c_id = rest::integer_param(ctx, "c_id", rest::EmptyValue::kAbsent);
+  summarize = rest::lower_param(ctx, "summarize") == "true";
+  need_pagination = rest::lower_param(ctx, "pagination") == "true";
 }
 
 CategorizeModel& SortOutByCategoriesView::keep_model(rest::RequestContext& ctx,
@@ -48,7 +48,7 @@ rest::Response SortOutByCategoriesView::list(rest::RequestContext& ctx) {
 
 void SortOutByMutiCategoriesView::evaluate_params(const rest::RequestContext& ctx) {
   SortOutByCategoriesView::evaluate_params(ctx);
-  sub_p_id = optional_integer_param(ctx, "sub_p_id");
+  sub_p_id = rest::integer_param(ctx, "sub_p_id", rest::EmptyValue::kAbsent);
 }
 
 void SortOutByMutiCategoriesView::multiSortOut(rest::RequestContext& ctx, CategoryGroup& group) {

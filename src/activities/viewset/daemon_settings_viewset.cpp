@@ -5,17 +5,17 @@
 #include <stdexcept>
 
 #include "activities/modules/client_info.h"
-#include "activities/modules/query_params.h"
 #include "activities/modules/settings_file.h"
 #include "activities/serializers/audio_settings_serializer.h"
 #include "common/logging.h"
 #include "rest/field_input.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 
 std::filesystem::path DaemonSettingsViewSet::settings_path(const rest::RequestContext& ctx) const {
-  return lower_param(ctx, "file") == "audio" ? ctx.paths().audio_settings()
-                                             : ctx.paths().daemon_settings();
+  return rest::lower_param(ctx, "file") == "audio" ? ctx.paths().audio_settings()
+                                                   : ctx.paths().daemon_settings();
 }
 
 Json DaemonSettingsViewSet::read(const rest::RequestContext& ctx) const {
@@ -32,7 +32,9 @@ Json DaemonSettingsViewSet::read(const rest::RequestContext& ctx) const {
 }
 
 rest::Response DaemonSettingsViewSet::get(rest::RequestContext& ctx) {
-  if (auto pid = ctx.query("process_id")) ClientInfo::instance().setPid(decimal_integer(*pid));
+  if (auto pid = rest::integer_param(ctx, "process_id", rest::EmptyValue::kMalformed)) {
+    ClientInfo::instance().setPid(*pid);
+  }
   Json settings = read(ctx);
   if (settings.is_null()) return rest::Response::json(200, AudioSettingsSerializer::empty_view());
   return rest::Response::json(200, AudioSettingsSerializer::view(settings));

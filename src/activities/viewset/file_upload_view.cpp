@@ -39,8 +39,8 @@ rest::Response FileUploadView::post(rest::RequestContext& ctx) {
       ctx.query("table") == "audio" ? ImportKind::kAudioActivity : ImportKind::kActivity;
   const ImportResult result = import_activity_file(db, read_file(copy), kind);
 
-  auto st =
-      db.prepare("UPDATE \"activities_fileupdatehistory\" SET \"status\" = ? WHERE \"id\" = ?");
+  auto st = db.prepare("UPDATE " + db::quote_ident(kFileUpdateHistoryTable) +
+                       " SET \"status\" = ? WHERE \"id\" = ?");
   st.bind_all("imported (skip " + std::to_string(result.skipped) + " rows)", id);
   st.run();
 

@@ -1,24 +1,22 @@
 #include "activities/viewset/merged_event_view.h"
 
-#include <stdexcept>
-
 #include "activities/modules/activity_merge.h"
-#include "activities/modules/query_params.h"
 #include "activities/serializers/activity_serializer.h"
 #include "rest/pagination.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 
 void MergedEventView::evaluate_params(const rest::RequestContext& ctx) {
-  const std::string merged = lower_param(ctx, "merged_item");
+  const std::string merged = rest::lower_param(ctx, "merged_item");
   app_merge = merged == "app";
   title_merge = merged == "title";
   need_merge = app_merge || title_merge;
-  const std::string sorted = lower_param(ctx, "sorted_by");
+  const std::string sorted = rest::lower_param(ctx, "sorted_by");
   duration_sort = sorted == "duration";
   time_sort = sorted == "time";
   need_sort = duration_sort || time_sort;
-  need_pagination = lower_param(ctx, "pagination") == "true";
+  need_pagination = rest::lower_param(ctx, "pagination") == "true";
 }
 
 RecordMembers MergedEventView::members_needed() const {
@@ -26,9 +24,9 @@ RecordMembers MergedEventView::members_needed() const {
 }
 
 std::vector<ActivityRecord> MergedEventView::get_combined_queryset(rest::RequestContext& ctx) {
-  start_datetime = optional_datetime_param(ctx, "start");
-  end_datetime = optional_datetime_param(ctx, "end");
-  const std::int64_t policy = integer_param(ctx, "show_policy", 0);
+  start_datetime = rest::datetime_param(ctx, "start", rest::EmptyValue::kAbsent);
+  end_datetime = rest::datetime_param(ctx, "end", rest::EmptyValue::kAbsent);
+  const std::int64_t policy = rest::integer_param(ctx, "show_policy", 0);
   return get_combined_activities(ctx.db(), start_datetime, end_datetime, policy, members_needed());
 }
 
@@ -73,25 +71,10 @@ rest::Response MergedEventView::list(rest::RequestContext& ctx) {
   return answer(ctx, records);
 }
 
-namespace {
-
-Instant fixed_offset_param(const rest::RequestContext& ctx, const char* name) {
-  auto text = ctx.query(name);
-  if (!text) throw std::runtime_error(std::string("query parameter '") + name + "' is missing");
-  auto t = parse_sending(*text + "+09:00");
-  if (!t) {
-    throw std::runtime_error("time data '" + *text + "+09:00' does not match format " +
-                             "'%Y-%m-%d %H:%M:%S.%f%z' (parameter '" + name + "')");
-  }
-  return *t;
-}
-
-}  // namespace
-
 rest::Response CombinedActivitiesTestView::get(rest::RequestContext& ctx) {
-  const Instant start = fixed_offset_param(ctx, "start");
-  const Instant end = fixed_offset_param(ctx, "end");
-  const std::int64_t policy = integer_param(ctx, "audio_policy", 0);
+  const Instant start = rest::required_datetime_param(ctx, "start", "+09:00");
+  const Instant end = rest::required_datetime_param(ctx, "end", "+09:00");
+  const std::int64_t policy = rest::integer_param(ctx, "audio_policy", 0);
   auto records = get_combined_activities(ctx.db(), start, end, policy);
   rest::JsonWriter w;
   w.reserve(records.size() * 180 + 16);

@@ -19,8 +19,8 @@
 #include <optional>
 #include <vector>
 
-#include "activities/activity_record.h"
 #include "activities/modules/combined_activities.h"
+#include "activities/storage/activity_record.h"
 #include "rest/endpoint.h"
 #include "rest/json_writer.h"
 

@@ -3,12 +3,14 @@
 #include <stdexcept>
 
 #include "activities/serializers/category_serializers.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 
 void PeriodicalCategoriesView::evaluate_params(const rest::RequestContext& ctx) {
   SortOutByCategoriesView::evaluate_params(ctx);
-  read_period_params(ctx);
+  set_period(rest::lower_param(ctx, "kind_of_period", "day"),
+             rest::lower_param(ctx, "kind_of_value"));
 }
 
 std::vector<ActivityRecord> PeriodicalCategoriesView::get_combined_queryset(

@@ -1,11 +1,13 @@
 #include "activities/viewset/periodical_graph_view.h"
 
 #include "activities/serializers/periodical_graph_serializer.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 
 void TotalEventTimeForPeriodicalGraph::evaluate_params(const rest::RequestContext& ctx) {
-  read_period_params(ctx);
+  set_period(rest::lower_param(ctx, "kind_of_period", "day"),
+             rest::lower_param(ctx, "kind_of_value"));
 }
 
 std::vector<ActivityRecord> TotalEventTimeForPeriodicalGraph::get_combined_queryset(

@@ -1,8 +1,9 @@
 #include "activities/viewset/time_period_view.h"
 
-#include "activities/modules/time_range.h"
 #include "activities/serializers/activity_serializer.h"
+#include "activities/storage/activity_rows.h"
 #include "rest/pagination.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 namespace {
@@ -17,18 +18,22 @@ std::string write_all(db::Statement& st) {
   return w.take();
 }
 
+const std::string& columns() {
+  static const std::string list = ActivitySerializer().select_list();
+  return list;
+}
+
 }  // namespace
 
 rest::Response TimePeriodView::get(rest::RequestContext& ctx) {
-  WindowRecords records(required_range(ctx));
-  auto st = records.select(ctx.db());
+  auto st = select_window_rows(ctx.db(), columns(), rest::required_range(ctx));
   return rest::Response::json_text(200, write_all(st));
 }
 
 rest::Response PaginatedEventView::get(rest::RequestContext& ctx) {
-  WindowRecords records(required_range(ctx));
-  auto page = rest::StandardResultsSetPagination::paginate(ctx, records.count(ctx.db()));
-  auto st = records.select(ctx.db(), page.limit, page.offset);
+  const TimeRange range = rest::required_range(ctx);
+  auto page = rest::StandardResultsSetPagination::paginate(ctx, count_window_rows(ctx.db(), range));
+  auto st = select_window_rows(ctx.db(), columns(), range, RowPage{page.limit, page.offset});
   return rest::StandardResultsSetPagination::respond(ctx, page, write_all(st));
 }
 

@@ -1,10 +1,9 @@
 #include "activities/viewset/working_time_chart_view.h"
 
 #include "activities/modules/combined_activities.h"
-#include "activities/modules/query_params.h"
-#include "activities/modules/time_range.h"
 #include "activities/modules/working_time.h"
 #include "rest/json_writer.h"
+#include "rest/query_params.h"
 
 namespace vk::activities {
 namespace {
@@ -23,9 +22,9 @@ struct WorkingTimeSerializer {
 }  // namespace
 
 rest::Response WorkingTimeChartView::get(rest::RequestContext& ctx) {
-  const TimeRange range = required_range(ctx);
-  const std::int64_t policy = integer_param(ctx, "show_policy", 0);
-  const std::int64_t p_id = optional_integer_param(ctx, "p_id").value_or(0);
+  const TimeRange range = rest::required_range(ctx);
+  const std::int64_t policy = rest::integer_param(ctx, "show_policy", 0);
+  const std::int64_t p_id = rest::integer_param(ctx, "p_id", rest::EmptyValue::kAbsent).value_or(0);
   std::vector<WorkingTime> bars;
   if (p_id == 0) {
     bars = createWorkingTime(get_combined_activities(ctx.db(), range.start, range.end, policy,

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "ai/predictor_manager.h"
+#include "ai/predictor_records.h"
 #include "common/json.h"
 
 namespace vk::ai {

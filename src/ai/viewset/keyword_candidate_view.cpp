@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
-#include "ai/viewset/query_int.h"
+#include "activities/storage/tables.h"
 #include "ai/word_recomender.h"
 #include "common/sqlite.h"
+#include "rest/query_params.h"
 
 namespace vk::ai {
 
@@ -19,18 +20,20 @@ Json candidate_json(const WordCount& wc) {
 }
 
 CategoryWords load_category(db::Connection& db, std::int64_t id) {
-  auto exists = db.prepare("SELECT 1 FROM \"activities_category\" WHERE \"id\" = ?1");
+  auto exists = db.prepare("SELECT 1 FROM " + db::quote_ident(activities::kCategoryTable) +
+                           " WHERE \"id\" = ?1");
   exists.bind(1, id);
   if (!exists.step()) throw std::runtime_error("no category " + std::to_string(id));
   CategoryWords c;
-  auto pairs = db.prepare(
-      "SELECT \"app\", \"title\" FROM \"activities_categorizedactivity\""
-      " WHERE \"category_id\" = ?1 ORDER BY \"id\"");
+  auto pairs = db.prepare("SELECT \"app\", \"title\" FROM " +
+                          db::quote_ident(activities::kCategorizedActivityTable) +
+                          " WHERE \"category_id\" = ?1 ORDER BY \"id\"");
   pairs.bind(1, id);
   while (pairs.step()) c.activities.push_back({pairs.get_text(0), pairs.get_text(1)});
-  auto words = db.prepare(
-      "SELECT \"word\" FROM \"activities_categorizedkeyword\" WHERE \"category_id\" = ?1"
-      " ORDER BY \"id\"");
+  auto words =
+      db.prepare("SELECT \"word\" FROM " + db::quote_ident(activities::kCategorizedKeyWordTable) +
+                 " WHERE \"category_id\" = ?1"
+                 " ORDER BY \"id\"");
   words.bind(1, id);
   while (words.step()) c.key_words.push_back(words.get_text(0));
   return c;
@@ -39,11 +42,10 @@ CategoryWords load_category(db::Connection& db, std::int64_t id) {
 }  // namespace
 
 rest::Response KeywordCandidateView::get(rest::RequestContext& ctx) {
-  auto category_id = optional_int_query(ctx, "category_id");
-  if (!category_id) throw std::runtime_error("query parameter 'category_id' is missing");
-  const std::int64_t max_num = optional_int_query(ctx, "max_num").value_or(50);
+  const std::int64_t category_id = rest::required_integer_param(ctx, "category_id");
+  const std::int64_t max_num = rest::integer_param(ctx, "max_num", 50);
   auto tokenizer = shared_tokenizer();
-  WordRecomender recomender(*tokenizer, load_category(ctx.db(), *category_id));
+  WordRecomender recomender(*tokenizer, load_category(ctx.db(), category_id));
   Json list = Json::array();
   for (const WordCount& wc : recomender.createRecomendations(max_num)) {
     list.push_back(candidate_json(wc));

@@ -4,9 +4,8 @@
 
 #include "ai/predictor_manager.h"
 #include "ai/serializers/activity_predictor_serializer.h"
-#include "ai/viewset/query_int.h"
-#include "common/sqlite.h"
 #include "rest/errors.h"
+#include "rest/query_params.h"
 
 namespace vk::ai {
 
@@ -34,24 +33,25 @@ rest::Response list_answer(rest::RequestContext& ctx, std::optional<std::int64_t
 }  // namespace
 
 rest::Response ActivityPredictorsView::get(rest::RequestContext& ctx) {
-  return list_answer(ctx, optional_int_query(ctx, "p_id"));
+  return list_answer(ctx, rest::integer_param(ctx, "p_id", rest::EmptyValue::kMalformed));
 }
 
 rest::Response CreateActivityPredictorView::post(rest::RequestContext& ctx) {
-  auto p_id = optional_int_query(ctx, "p_id");
-  if (!p_id) throw std::runtime_error("query parameter 'p_id' is missing");
-  auto start = ctx.query("start");
-  auto end = ctx.query("end");
+  const std::int64_t p_id = rest::required_integer_param(ctx, "p_id");
+  const auto start = rest::datetime_param(ctx, "start", rest::EmptyValue::kMalformed);
+  const auto end = rest::datetime_param(ctx, "end", rest::EmptyValue::kMalformed);
   std::string source = ctx.query("data_source").value_or("Activity");
-  auto record = manager(ctx)->create_predictor(ctx.db(), *p_id, start, end, source);
+  auto record = manager(ctx)->create_predictor(ctx.db(), p_id, start, end, source);
+  // The range is answered as it was sent.
   Json j = ActivityPredictorSerializer::to_json(record);
-  j["data_start"] = start ? Json(*start) : Json();
-  j["data_end"] = end ? Json(*end) : Json();
+  const auto start_text = ctx.query("start"), end_text = ctx.query("end");
+  j["data_start"] = start_text ? Json(*start_text) : Json();
+  j["data_end"] = end_text ? Json(*end_text) : Json();
   return rest::Response::json(201, j);
 }
 
 rest::Response DestroyActivityPredictorView::del(rest::RequestContext& ctx) {
-  auto p_id = optional_int_query(ctx, "p_id");
+  auto p_id = rest::integer_param(ctx, "p_id", rest::EmptyValue::kMalformed);
   auto record = record_of_path(ctx);
   if (!manager(ctx)->delete_predictor(ctx.db(), p_id, record.name.value_or(""))) {
     rest::Response locked;
@@ -62,20 +62,10 @@ rest::Response DestroyActivityPredictorView::del(rest::RequestContext& ctx) {
 }
 
 rest::Response ActivatePredictorView::put(rest::RequestContext& ctx) {
-  auto p_id = optional_int_query(ctx, "p_id");
+  auto p_id = rest::integer_param(ctx, "p_id", rest::EmptyValue::kMalformed);
   auto record = record_of_path(ctx);
   manager(ctx)->activate_predictor(record.p_id, record.name.value_or(""));
-  auto& db = ctx.db();
-  db::Transaction tx(db);
-  db.prepare(
-        "UPDATE \"activities_activitypredictor\" SET \"using\" = 0"
-        " WHERE \"p_id\" = ?1 AND \"using\"")
-      .bind(1, record.p_id)
-      .run();
-  db.prepare("UPDATE \"activities_activitypredictor\" SET \"using\" = 1 WHERE \"id\" = ?1")
-      .bind(1, record.id)
-      .run();
-  tx.commit();
+  use_predictor_record(ctx.db(), record);
   if (!p_id) return rest::Response::json(200, Json::array());
   return list_answer(ctx, p_id);
 }
