@@ -5,36 +5,14 @@
 #include <limits>
 
 #include "common/datetime.h"
+#include "common/text.h"
 #include "rest/json_writer.h"
 
 namespace vk::rest {
 namespace {
 
-// Decodes one code point at s[i]; answers its length (1 for a bad byte).
-size_t decode(std::string_view s, size_t i, char32_t* cp) {
-  auto b = static_cast<unsigned char>(s[i]);
-  int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) n = 1;
-  char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  *cp = c;
-  return static_cast<size_t>(n);
-}
-
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<std::int64_t> parse_int_text(std::string_view s) {
-  s = trim_ascii(s);
+  s = text::trim_ascii(s);
   // "12.0" and "12." count as 12, as a whole number written with a zero fraction.
   if (auto dot = s.find('.'); dot != std::string_view::npos) {
     if (s.find_first_not_of('0', dot + 1) != std::string_view::npos) return std::nullopt;
@@ -49,7 +27,7 @@ std::optional<std::int64_t> parse_int_text(std::string_view s) {
 }
 
 std::optional<double> parse_double_text(std::string_view s) {
-  s = trim_ascii(s);
+  s = text::trim_ascii(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   double v = 0;
@@ -64,43 +42,6 @@ FieldInput refuse(std::string message) { return FieldInput{std::nullopt, std::mo
 FieldInput accept(db::Value v) { return FieldInput{std::move(v), {}}; }
 
 }  // namespace
-
-std::string_view trim_unicode(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size()) {
-    char32_t c;
-    size_t n = decode(s, b, &c);
-    if (!is_space(c)) break;
-    b += n;
-  }
-  size_t e = s.size();
-  while (e > b) {
-    size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    char32_t c;
-    decode(s, start, &c);
-    if (!is_space(c)) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
-
-size_t count_chars(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-std::string first_chars(std::string_view s, size_t n) {
-  size_t i = 0;
-  for (size_t seen = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == n) break;
-      ++seen;
-    }
-  }
-  return std::string(s.substr(0, i));
-}
 
 std::string type_name(const Json& j) {
   switch (j.type()) {
@@ -150,7 +91,7 @@ std::optional<double> read_number(const Json& m) {
 }
 
 std::optional<std::string> read_text(const Json& m) {
-  if (m.is_string()) return std::string(trim_unicode(m.get_ref<const std::string&>()));
+  if (m.is_string()) return std::string(text::trim(m.get_ref<const std::string&>()));
   if (m.is_number_integer()) return m.dump();
   if (m.is_number_float()) {
     std::string out;
@@ -184,7 +125,7 @@ FieldInput read_member(const Field& f, const Json& m) {
       if (!v) return refuse(messages::kText);
       if (v->find('\0') != std::string::npos) return refuse(messages::kNullCharacter);
       if (v->empty() && !f.allow_blank) return refuse(messages::kBlank);
-      if (f.max_length > 0 && count_chars(*v) > static_cast<size_t>(f.max_length)) {
+      if (f.max_length > 0 && text::count_chars(*v) > static_cast<size_t>(f.max_length)) {
         return refuse(messages::max_length(f.max_length));
       }
       return accept(std::move(*v));

@@ -31,13 +31,6 @@ std::optional<double> read_number(const Json& member);
 // Texts: strings, and numbers as their decimal text; blanks at both ends removed.
 std::optional<std::string> read_text(const Json& member);
 
-// Removes white space (including ideographic and other Unicode blanks) at both ends.
-std::string_view trim_unicode(std::string_view s);
-// The number of characters (code points) of UTF-8 text.
-size_t count_chars(std::string_view s);
-// The first `n` characters of UTF-8 text (all of it when shorter).
-std::string first_chars(std::string_view s, size_t n);
-
 // The name of a JSON value's type as the messages write it ("list", "str", ...).
 std::string type_name(const Json& j);
 

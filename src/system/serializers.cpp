@@ -3,6 +3,7 @@
 #include "activities/modules/upload_store.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
+#include "common/text.h"
 #include "rest/errors.h"
 #include "rest/field_input.h"
 #include "rest/json_writer.h"
@@ -105,7 +106,7 @@ std::string DatabaseUploadSerializer::list_json(rest::RequestContext& ctx) {
 }
 
 std::string DatabaseUploadResultSerializer::to_json(const std::string& path, std::int64_t f_id) {
-  if (rest::count_chars(path) > kMaxPath) {
+  if (text::count_chars(path) > kMaxPath) {
     throw rest::ValidationError(
         Json{{"path", Json::array({rest::messages::max_length(static_cast<int>(kMaxPath))})}});
   }

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "activities/modules/csv_reader.h"
 #include "activities/modules/query_params.h"
 #include "activities/records.h"
+#include "common/csv.h"
 #include "common/datetime.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
-#include "rest/field_input.h"
-#include "rest/json_writer.h"
+#include "common/text.h"
 
 namespace vk::activities {
 namespace {
@@ -45,7 +44,7 @@ class RowReader {
     }
   }
   double number(std::size_t i) const {
-    std::string_view s = rest::trim_unicode(fields_[i]);
+    std::string_view s = text::trim(fields_[i]);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -55,8 +54,8 @@ class RowReader {
     return v;
   }
   std::string text(std::size_t i, std::size_t max_chars) const {
-    if (!rest::is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
-    return rest::first_chars(fields_[i], max_chars);
+    if (!text::is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
+    return std::string(text::first_chars(fields_[i], max_chars));
   }
 
   [[noreturn]] void fail(const std::string& why) const {

@@ -5,12 +5,12 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "rest/field_input.h"
+#include "common/text.h"
 
 namespace vk::activities {
 
 std::int64_t decimal_integer(std::string_view text) {
-  std::string_view s = rest::trim_unicode(text);
+  std::string_view s = text::trim(text);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
@@ -45,10 +45,7 @@ std::optional<std::int64_t> optional_integer_param(const rest::RequestContext& c
 }
 
 std::string lower_param(const rest::RequestContext& ctx, const char* name) {
-  std::string s = ctx.query(name).value_or("");
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
+  return text::ascii_lower(ctx.query(name).value_or(""));
 }
 
 std::optional<Instant> optional_datetime_param(const rest::RequestContext& ctx, const char* name) {

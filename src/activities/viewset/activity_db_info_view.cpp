@@ -1,17 +1,14 @@
 #include "activities/viewset/activity_db_info_view.h"
 
-#include <algorithm>
-
 #include "activities/records.h"
 #include "activities/serializers/activity_db_info_serializer.h"
 #include "common/sqlite.h"
+#include "common/text.h"
 
 namespace vk::activities {
 
 rest::Response ActivityDbInfoView::get(rest::RequestContext& ctx) {
-  std::string table = ctx.query("table").value_or("");
-  std::transform(table.begin(), table.end(), table.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string table = text::ascii_lower(ctx.query("table").value_or(""));
   const char* name = table == "audio" ? kAudioActivityTable : kActivityTable;
   auto& db = ctx.db();
   ActivityDbInfo info;
