@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "ai/text_util.h"
+#include "common/text.h"
 
 namespace vk::ai {
 
 namespace {
 
 std::string pad_left(const std::string& s, std::size_t width) {
-  std::size_t len = count_code_points(s);
+  std::size_t len = text::count_chars(s);
   return len >= width ? s : std::string(width - len, ' ') + s;
 }
 
@@ -52,7 +52,7 @@ std::string score_report(const std::vector<int>& actual, const std::vector<int>&
   }
 
   std::size_t width = 12;
-  for (const auto& name : names) width = std::max(width, count_code_points(name));
+  for (const auto& name : names) width = std::max(width, text::count_chars(name));
   const std::size_t total = actual.size();
 
   std::string out = std::string(width, ' ') + " " + " precision" + "    recall" + "  f1-score" +

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "ai/stored_format.h"
-#include "ai/text_util.h"
+#include "common/text.h"
 
 namespace vk::ai {
 
@@ -71,7 +71,7 @@ void for_each_term(std::string_view lowered, const std::function<void(std::strin
 void TfidfVectorizer::count_terms(std::string_view text,
                                   std::vector<std::pair<int, double>>& out) const {
   out.clear();
-  for_each_term(lower_unicode(text), [&](std::string_view term) {
+  for_each_term(text::lower(text), [&](std::string_view term) {
     auto it = column_.find(term);
     if (it != column_.end()) out.emplace_back(it->second, 1.0);
   });
@@ -126,7 +126,7 @@ SparseRows TfidfVectorizer::fit_transform(const std::vector<std::string>& texts)
   std::vector<std::vector<std::pair<int, double>>> counts(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto& row = counts[i];
-    for_each_term(lower_unicode(texts[i]), [&](std::string_view term) {
+    for_each_term(text::lower(texts[i]), [&](std::string_view term) {
       auto [it, fresh] = provisional.try_emplace(std::string(term), static_cast<int>(names.size()));
       if (fresh) {
         names.emplace_back(term);

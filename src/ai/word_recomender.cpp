@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "ai/text_util.h"
+#include "common/text.h"
 
 namespace vk::ai {
 
@@ -40,7 +40,7 @@ std::vector<WordCount> WordRecomender::createRecomendations(std::int64_t limitat
   std::unordered_map<std::string, size_t> index;
   for (const RegisteredPair& pair : category_.activities) {
     for (const std::string& noun : candidate_nouns(tokenizer_, pair.app + " " + pair.title)) {
-      if (count_code_points(noun) <= 1) break;
+      if (text::count_chars(noun) <= 1) break;
       auto [it, fresh] = index.try_emplace(noun, counts.size());
       if (fresh) counts.push_back({noun, 0});
       ++counts[it->second].count;

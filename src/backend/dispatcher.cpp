@@ -2,23 +2,17 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
 #include <typeinfo>
 
 #include "backend/diagnostic_page.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
+#include "common/text.h"
 #include "rest/errors.h"
 #include "rest/request_context.h"
 
 namespace vk::backend {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -61,7 +55,7 @@ void log_reason(const rest::Request& req, int status, const std::string& extra =
 }  // namespace
 
 bool is_loopback_host(const std::string& host_header) {
-  std::string host = lower(host_header);
+  std::string host = text::ascii_lower(host_header);
   if (starts_with(host, "[")) {
     auto close = host.find(']');
     if (close == std::string::npos) return false;
@@ -105,7 +99,7 @@ rest::Response Dispatcher::route(const rest::Request& req) const {
   const bool api = starts_with(req.path, "/api/") || starts_with(req.path, "/system/") ||
                    req.path == "/api" || req.path == "/system";
   if (api) {
-    auto site = lower(req.header("Sec-Fetch-Site").value_or(""));
+    auto site = text::ascii_lower(req.header("Sec-Fetch-Site").value_or(""));
     auto origin = req.header("Origin");
     if (site == "cross-site" || site == "same-site" ||
         (origin && !is_loopback_host(origin_host(*origin)))) {

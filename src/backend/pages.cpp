@@ -1,10 +1,10 @@
 #include "backend/pages.h"
 
-#include <algorithm>
 #include <map>
 
 #include "backend/diagnostic_page.h"
 #include "common/files.h"
+#include "common/text.h"
 #include "rest/errors.h"
 
 namespace vk::backend {
@@ -77,9 +77,7 @@ std::string content_type_for(const fs::path& file) {
       {".wasm", "application/wasm"},
       {".pdf", "application/pdf"},
   };
-  std::string ext = file.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = text::ascii_lower(file.extension().string());
   auto it = kTypes.find(ext);
   return it == kTypes.end() ? "application/octet-stream" : it->second;
 }

@@ -1,23 +1,14 @@
 #include "common/ini.h"
 
-#include <algorithm>
+#include "common/text.h"
 
 namespace vk {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  const char* ws = " \t\r\n\f\v";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
+std::string duplicate_key(const std::string& key, const std::string& section) {
+  return "key " + key + " appears twice in [" + section + "]";
 }
 
 }  // namespace
@@ -25,48 +16,86 @@ std::string lower(std::string_view s) {
 IniError::IniError(int line, const std::string& message)
     : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
 
-IniFile IniFile::parse(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  IniFile ini;
-  Section* current = nullptr;
-  std::string* last_value = nullptr;
-  int lineno = 0;
+IniLines split_ini_lines(std::string_view text) {
+  IniLines out;
+  if (text.substr(0, kBom.size()) == kBom) {
+    out.bom = true;
+    text.remove_prefix(kBom.size());
+  }
   while (!text.empty()) {
-    auto nl = text.find('\n');
-    std::string_view raw = text.substr(0, nl);
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    ++lineno;
-    std::string_view line = trim(raw);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+      if (out.lines.empty()) out.crlf = true;
+    }
+    out.lines.emplace_back(line);
+  }
+  return out;
+}
+
+std::vector<IniSection> parse_ini(const std::vector<std::string>& lines) {
+  std::vector<IniSection> sections;
+  auto find = [&](std::string_view name) {
+    for (const auto& s : sections) {
+      if (s.name == name) return true;
+    }
+    return false;
+  };
+  IniEntry* open_entry = nullptr;  // the entry an indented line continues
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& raw = lines[i];
+    const int lineno = static_cast<int>(i) + 1;
+    const std::string_view line = text::trim_ascii(raw);
     if (line.empty()) {
-      last_value = nullptr;
+      open_entry = nullptr;
       continue;
     }
     if (line.front() == '#' || line.front() == ';') continue;
-    bool indented = raw.front() == ' ' || raw.front() == '\t';
-    if (indented && last_value) {
-      *last_value += "\n";
-      *last_value += line;
+    const bool indented = raw.front() == ' ' || raw.front() == '\t';
+    if (indented && open_entry) {
+      open_entry->value += "\n";
+      open_entry->value += line;
+      open_entry->last_line = i;
       continue;
     }
     if (line.front() == '[') {
       if (line.back() != ']') throw IniError(lineno, "unterminated section header");
-      std::string name(trim(line.substr(1, line.size() - 2)));
-      if (ini.find(name)) throw IniError(lineno, "section [" + name + "] appears twice");
-      ini.sections_.push_back(Section{name, {}});
-      current = &ini.sections_.back();
-      last_value = nullptr;
+      std::string name(text::trim_ascii(line.substr(1, line.size() - 2)));
+      if (find(name)) throw IniError(lineno, "section [" + name + "] appears twice");
+      sections.push_back(IniSection{std::move(name), i, {}});
+      open_entry = nullptr;
       continue;
     }
-    if (!current) throw IniError(lineno, "a key before the first section header");
-    auto pos = line.find_first_of("=:");
-    if (pos == std::string_view::npos || pos == 0) throw IniError(lineno, "not a key = value line");
-    std::string key = lower(trim(line.substr(0, pos)));
+    if (sections.empty()) throw IniError(lineno, "a key before the first section header");
+    const auto pos = line.find_first_of("=:");
+    if (pos == std::string_view::npos) throw IniError(lineno, "not a key = value line");
+    std::string key(text::trim_ascii(line.substr(0, pos)));
     if (key.empty()) throw IniError(lineno, "empty key");
-    for (const auto& [k, v] : current->entries) {
-      if (k == key) throw IniError(lineno, "key " + key + " appears twice");
+    IniSection& section = sections.back();
+    for (const auto& e : section.entries) {
+      if (e.key == key) throw IniError(lineno, duplicate_key(key, section.name));
     }
-    current->entries.emplace_back(key, std::string(trim(line.substr(pos + 1))));
-    last_value = &current->entries.back().second;
+    section.entries.push_back(
+        IniEntry{std::move(key), std::string(text::trim_ascii(line.substr(pos + 1))), i, i});
+    open_entry = &section.entries.back();
+  }
+  return sections;
+}
+
+IniFile IniFile::parse(std::string_view text) {
+  IniFile ini;
+  for (auto& parsed : parse_ini(split_ini_lines(text).lines)) {
+    Section& section = ini.sections_.emplace_back(Section{std::move(parsed.name), {}});
+    for (auto& e : parsed.entries) {
+      std::string key = text::ascii_lower(e.key);
+      for (const auto& [k, v] : section.entries) {
+        if (k == key)
+          throw IniError(static_cast<int>(e.first_line) + 1, duplicate_key(key, section.name));
+      }
+      section.entries.emplace_back(std::move(key), std::move(e.value));
+    }
   }
   return ini;
 }
@@ -81,7 +110,7 @@ const IniFile::Section* IniFile::find(std::string_view name) const {
 bool IniFile::has_section(std::string_view section) const { return find(section) != nullptr; }
 
 std::optional<std::string> IniFile::get(std::string_view section, std::string_view key) const {
-  std::string k = lower(key);
+  const std::string k = text::ascii_lower(key);
   for (std::string_view name : {section, std::string_view("DEFAULT")}) {
     if (const Section* s = find(name)) {
       for (const auto& [ek, ev] : s->entries) {

@@ -1,5 +1,7 @@
 #include "delivery/config_manager.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "common/files.h"
@@ -8,116 +10,75 @@
 namespace vk::awatch {
 namespace fs = std::filesystem;
 
-// Keep these byte for byte: a new file gets exactly this text.
-const std::string_view DEFAULT_CONFIG =
-    "\n"
-    "[DEFAULT]\n"
-    "# ウインドウ情報の取得間隔(秒)\n"
-    "Poll_time = 1\n"
-    "\n"
-    "# タイムゾーン\n"
-    "Time_zone = Asia/Tokyo\n"
-    "\n"
-    "#取得したイベントをどこに出力するかを設定\n"
-    "#   HttpEventProducerLocal : ローカルにあるHTTPサーバ\n"
-    "#   HttpEventProducer : リモートのHTTPサーバ\n"
-    "#   FileEventProducer : ローカルファイル(csv形式で) \n"
-    "Ev_producer_class = HttpEventProducer\n"
-    "\n"
-    "# Http出力の場合の送信先URL\n"
-    "Post_url = http://127.0.0.1:8000/vx/\n"
-    "\n"
-    "# サーバー認証のためのユーザ名、パスワード\n"
-    "User_name =\n"
-    "Password =\n"
-    "\n"
-    "# ファイル出力の場合の出力先とエンコーディング\n"
-    "Data_file_path = ./data/\n"
-    "Encoding = utf-8\n"
-    "\n"
-    "# ファイル出力先を切り替えるタイミング\n"
-    "#   day : 一日単位\n"
-    "#   week : 週単位\n"
-    "#   month : 月単位\n"
-    "File_rotate = day\n"
-    "\n"
-    "[Audio]\n"
-    "# Audio設定をどこから読み込むかを指定\n"
-    "# local: このファイルから読み込み\n"
-    "# remote: httpサーバーから読み込み\n"
-    "AUDIO_CONFIG_SOURCE = local \n"
-    "\n"
-    "AUDIO_CONFIG_TARGET = config.ini\n"
-    "AUDIO_FILE_PREFIX = audio-\n"
-    "Poll_time = 0.2\n"
-    "Loop_back_device = BlackHole\n"
-    "Host_api = Core Audio\n"
-    "FORMAT = int16\n"
-    "CHANNELS = 1\n"
-    "RATE = 44100\n"
-    "CHUNK = 1024\n"
-    "Silence_threshold = 10\n"
-    "Start_frame_threshold = 10\n"
-    "End_frame_threshold = 50\n"
-    "\n"
-    "#送信リトライ間隔(Poll_time x RETRY_INTERVAL 秒)\n"
-    "RETRY_INTERVAL = 50\n";
-
-const std::string_view DEFAULT_CONFIG_WIN =
-    "\n"
-    "[DEFAULT]\n"
-    "# ウインドウ情報の取得間隔(秒)\n"
-    "Poll_time = 1\n"
-    "\n"
-    "# タイムゾーン\n"
-    "Time_zone = Asia/Tokyo\n"
-    "\n"
-    "#取得したイベントをどこに出力するかを設定\n"
-    "#   HttpEventProducerLocal : ローカルにあるHTTPサーバ\n"
-    "#   HttpEventProducer : リモートのHTTPサーバ\n"
-    "#   FileEventProducer : ローカルファイル(csv形式で) \n"
-    "Ev_producer_class = HttpEventProducer\n"
-    "\n"
-    "# Http出力の場合の送信先URL\n"
-    "Post_url = http://127.0.0.1:8000/vx/\n"
-    "\n"
-    "# サーバー認証のためのユーザ名、パスワード\n"
-    "User_name =\n"
-    "Password =\n"
-    "\n"
-    "# ファイル出力の場合の出力先とエンコーディング\n"
-    "Data_file_path = ./data/\n"
-    "Encoding = utf-8\n"
-    "\n"
-    "# ファイル出力先を切り替えるタイミング\n"
-    "#   day : 一日単位\n"
-    "#   week : 週単位\n"
-    "#   month : 月単位\n"
-    "File_rotate = day\n"
-    "\n"
-    "[Audio]\n"
-    "# Audio設定をどこから読み込むかを指定\n"
-    "# local: このファイルから読み込み\n"
-    "# remote: httpサーバーから読み込み\n"
-    "AUDIO_CONFIG_SOURCE = local \n"
-    "\n"
-    "AUDIO_CONFIG_TARGET = config.ini\n"
-    "AUDIO_FILE_PREFIX = audio-\n"
-    "Poll_time = 0.2\n"
-    "Loop_back_device = VB-Audio\n"
-    "Host_api = Windows WASAPI\n"
-    "FORMAT = int16\n"
-    "CHANNELS = 1\n"
-    "RATE = 48000\n"
-    "CHUNK = 1024\n"
-    "Silence_threshold = 10\n"
-    "Start_frame_threshold = 10\n"
-    "End_frame_threshold = 50\n"
-    "\n"
-    "#送信リトライ間隔(Poll_time x RETRY_INTERVAL 秒)\n"
-    "RETRY_INTERVAL = 50\n";
-
 namespace {
+
+// Keep this byte for byte: a new file gets exactly this text, with the audio
+// lines of its system filled in.
+constexpr std::string_view kDefaultConfigTemplate =
+    "\n"
+    "[DEFAULT]\n"
+    "# ウインドウ情報の取得間隔(秒)\n"
+    "Poll_time = 1\n"
+    "\n"
+    "# タイムゾーン\n"
+    "Time_zone = Asia/Tokyo\n"
+    "\n"
+    "#取得したイベントをどこに出力するかを設定\n"
+    "#   HttpEventProducerLocal : ローカルにあるHTTPサーバ\n"
+    "#   HttpEventProducer : リモートのHTTPサーバ\n"
+    "#   FileEventProducer : ローカルファイル(csv形式で) \n"
+    "Ev_producer_class = HttpEventProducer\n"
+    "\n"
+    "# Http出力の場合の送信先URL\n"
+    "Post_url = http://127.0.0.1:8000/vx/\n"
+    "\n"
+    "# サーバー認証のためのユーザ名、パスワード\n"
+    "User_name =\n"
+    "Password =\n"
+    "\n"
+    "# ファイル出力の場合の出力先とエンコーディング\n"
+    "Data_file_path = ./data/\n"
+    "Encoding = utf-8\n"
+    "\n"
+    "# ファイル出力先を切り替えるタイミング\n"
+    "#   day : 一日単位\n"
+    "#   week : 週単位\n"
+    "#   month : 月単位\n"
+    "File_rotate = day\n"
+    "\n"
+    "[Audio]\n"
+    "# Audio設定をどこから読み込むかを指定\n"
+    "# local: このファイルから読み込み\n"
+    "# remote: httpサーバーから読み込み\n"
+    "AUDIO_CONFIG_SOURCE = local \n"
+    "\n"
+    "AUDIO_CONFIG_TARGET = config.ini\n"
+    "AUDIO_FILE_PREFIX = audio-\n"
+    "Poll_time = 0.2\n"
+    "Loop_back_device = {loop_back_device}\n"
+    "Host_api = {host_api}\n"
+    "FORMAT = int16\n"
+    "CHANNELS = 1\n"
+    "RATE = {rate}\n"
+    "CHUNK = 1024\n"
+    "Silence_threshold = 10\n"
+    "Start_frame_threshold = 10\n"
+    "End_frame_threshold = 50\n"
+    "\n"
+    "#送信リトライ間隔(Poll_time x RETRY_INTERVAL 秒)\n"
+    "RETRY_INTERVAL = 50\n";
+
+// The audio device lines of one system's defaults.
+struct AudioDefaults {
+  const char* loop_back_device;
+  const char* host_api;
+  int rate;
+};
+
+std::string default_config_for(const AudioDefaults& audio) {
+  return fmt::format(kDefaultConfigTemplate, fmt::arg("loop_back_device", audio.loop_back_device),
+                     fmt::arg("host_api", audio.host_api), fmt::arg("rate", audio.rate));
+}
 
 IniDocument parse_file(const fs::path& file, std::string_view text) {
   try {
@@ -130,7 +91,9 @@ IniDocument parse_file(const fs::path& file, std::string_view text) {
 }  // namespace
 
 std::string_view default_config_text(Platform platform) {
-  return platform == Platform::kWindows ? DEFAULT_CONFIG_WIN : DEFAULT_CONFIG;
+  static const std::string kOthers = default_config_for({"BlackHole", "Core Audio", 44100});
+  static const std::string kWindows = default_config_for({"VB-Audio", "Windows WASAPI", 48000});
+  return platform == Platform::kWindows ? kWindows : kOthers;
 }
 
 ConfigManager::ConfigManager() : ConfigManager(get_app_dir() / "config") {}

@@ -20,10 +20,8 @@
 
 namespace vk::awatch {
 
-// The default text on macOS and Linux, and on Windows.
-extern const std::string_view DEFAULT_CONFIG;
-extern const std::string_view DEFAULT_CONFIG_WIN;
-// The default text for `platform`.
+// The default text for `platform`: one text whose audio device lines differ
+// on Windows. The view stays valid for the life of the process.
 std::string_view default_config_text(Platform platform);
 
 class ConfigManager {

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "common/text.h"
+
 namespace vk::awatch {
 namespace {
 
@@ -20,13 +22,6 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-std::string_view trim(std::string_view s) {
-  const char* ws = " \t\r\n";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
 size_t on_header(char* data, size_t size, size_t n, void* user) {
   auto* r = static_cast<HttpResponse*>(user);
   std::string_view line(data, size * n);
@@ -37,14 +32,15 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     auto sp1 = line.find(' ');
     if (sp1 != std::string_view::npos) {
       auto sp2 = line.find(' ', sp1 + 1);
-      if (sp2 != std::string_view::npos) r->reason = std::string(trim(line.substr(sp2 + 1)));
+      if (sp2 != std::string_view::npos)
+        r->reason = std::string(text::trim_ascii(line.substr(sp2 + 1)));
     }
     return size * n;
   }
   auto colon = line.find(':');
   if (colon != std::string_view::npos) {
-    r->headers.emplace_back(std::string(trim(line.substr(0, colon))),
-                            std::string(trim(line.substr(colon + 1))));
+    r->headers.emplace_back(std::string(text::trim_ascii(line.substr(0, colon))),
+                            std::string(text::trim_ascii(line.substr(colon + 1))));
   }
   return size * n;
 }

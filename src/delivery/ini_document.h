@@ -1,12 +1,9 @@
 // An INI file kept line by line, so that a program can add to it and write it
 // back with every existing line, comment and blank line as it was.
 //
-// Reading rules: "[section]" headers; "key = value" or "key: value" lines
-// (split at the first "=" or ":"), blanks around the key and the value not
-// part of them; lines whose first non-blank character is "#" or ";" are
-// comments; an indented line right after a key line continues its value (on
-// a new line of the value). Section and key names are case-sensitive, and
-// every section, [DEFAULT] included, holds only its own keys.
+// Read by the grammar of common/ini.h. Section and key names are
+// case-sensitive, and every section, [DEFAULT] included, holds only its own
+// keys.
 #pragma once
 
 #include <optional>
@@ -20,8 +17,7 @@ namespace vk::awatch {
 
 class IniDocument {
  public:
-  // Throws vk::IniError for a key before the first section, a line that is
-  // neither a header, a comment nor a key, and a repeated section or key.
+  // Throws vk::IniError as vk::parse_ini does.
   static IniDocument parse(std::string_view text);
 
   // The document's text: the lines read, in order, with the added ones. Ends
@@ -44,22 +40,11 @@ class IniDocument {
   void set(std::string_view section, std::string_view key, std::string_view value);
 
  private:
-  struct Entry {
-    std::string key;
-    std::string value;
-    size_t first_line = 0;
-    size_t last_line = 0;  // the last continuation line
-  };
-  struct Section {
-    std::string name;
-    size_t header_line = 0;
-    std::vector<Entry> entries;
-  };
-  const Section* find(std::string_view name) const;
+  const IniSection* find(std::string_view name) const;
   void reparse();
 
-  std::vector<std::string> lines_;  // without their line ends
-  std::vector<Section> sections_;
+  std::vector<std::string> lines_;    // without their line ends
+  std::vector<IniSection> sections_;  // parsed from lines_
   bool crlf_ = false;
   bool bom_ = false;
 };

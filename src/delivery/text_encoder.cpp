@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/text.h"
+
 namespace vk::awatch {
 namespace {
 
@@ -22,21 +24,6 @@ iconv_t open_converter(const std::string& encoding) {
     if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
   }
   throw std::invalid_argument("unknown text encoding: " + encoding);
-}
-
-// The length of the UTF-8 sequence at the front of `s`, or 1 when it is not one.
-size_t sequence_length(std::string_view s) {
-  auto b = static_cast<unsigned char>(s[0]);
-  size_t n = b < 0x80                   ? 1
-             : (b >= 0xC2 && b <= 0xDF) ? 2
-             : (b >= 0xE0 && b <= 0xEF) ? 3
-             : (b >= 0xF0 && b <= 0xF4) ? 4
-                                        : 1;
-  if (n > s.size()) return 1;
-  for (size_t i = 1; i < n; ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
-  }
-  return n;
 }
 
 }  // namespace
@@ -70,7 +57,9 @@ std::string TextEncoder::encode(std::string_view utf8) {
   };
   std::string_view rest = utf8;
   while (!convert(&rest)) {
-    rest.remove_prefix(sequence_length(rest));
+    // A character the encoding lacks is skipped whole; a byte that is not
+    // UTF-8 alone.
+    rest.remove_prefix(std::max<size_t>(1, text::utf8_sequence_length(rest)));
     std::string_view mark = "?";
     convert(&mark);
     ++replaced_;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "probes/utf8_text.h"
+#include "common/text.h"
 #include "probes/x11_display_linux.h"
 
 namespace vk::awatch {
@@ -73,7 +73,7 @@ class X11WindowProbe final : public WindowProbe {
     if (window == None) throw WindowProbeError("no window is active");
 
     WindowSample s;
-    s.title = first_line(title_of(window));
+    s.title = std::string(text::first_line(title_of(window)));
     s.app = app_of(window);
     if (int code = x11::last_error(); code != 0) {
       throw WindowProbeError("the active window could not be read (" + x11::error_text(code) + ")");
@@ -116,7 +116,7 @@ class X11WindowProbe final : public WindowProbe {
 
   std::string title_of(Window w) {
     if (auto name = read(w, net_wm_name_, utf8_string_); name && name->format == 8) {
-      return valid_utf8(std::string(name->bytes.begin(), name->bytes.end()));
+      return text::replace_invalid_utf8(std::string(name->bytes.begin(), name->bytes.end()));
     }
     XTextProperty text{};
     if (XGetWMName(display_->get(), w, &text) == 0 || text.value == nullptr) return "";
@@ -128,8 +128,8 @@ class X11WindowProbe final : public WindowProbe {
   // WM_NAME in its own encoding, as UTF-8.
   std::string decode(const XTextProperty& text) {
     std::string raw(reinterpret_cast<const char*>(text.value), text.nitems);
-    if (text.encoding == utf8_string_) return valid_utf8(raw);
-    if (text.encoding == XA_STRING) return latin1_to_utf8(raw);
+    if (text.encoding == utf8_string_) return text::replace_invalid_utf8(raw);
+    if (text.encoding == XA_STRING) return text::latin1_to_utf8(raw);
     char** list = nullptr;
     int count = 0;
     XTextProperty copy = text;
@@ -141,7 +141,7 @@ class X11WindowProbe final : public WindowProbe {
       out = raw;  // an encoding Xlib cannot convert: keep what is readable
     }
     if (list != nullptr) XFreeStringList(list);
-    return valid_utf8(out);
+    return text::replace_invalid_utf8(out);
   }
 
   std::string app_of(Window w) {
@@ -152,7 +152,7 @@ class X11WindowProbe final : public WindowProbe {
     XClassHint hint{};
     std::string out;
     if (XGetClassHint(display_->get(), w, &hint) != 0) {
-      if (hint.res_class != nullptr) out = valid_utf8(hint.res_class);
+      if (hint.res_class != nullptr) out = text::replace_invalid_utf8(hint.res_class);
       if (hint.res_name != nullptr) XFree(hint.res_name);
       if (hint.res_class != nullptr) XFree(hint.res_class);
     }
@@ -169,7 +169,7 @@ class X11WindowProbe final : public WindowProbe {
       name.resize(name.size() - deleted.size());
     }
     if (name.empty()) return std::nullopt;
-    return valid_utf8(name);
+    return text::replace_invalid_utf8(name);
   }
 
   std::unique_ptr<x11::Display> display_;

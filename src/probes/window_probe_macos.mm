@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "probes/utf8_text.h"
+#include "common/text.h"
 
 namespace vk::awatch {
 namespace {
@@ -49,7 +49,7 @@ class AppleScriptWindowProbe final : public WindowProbe {
         s.title = out.substr(first + 1,
                              second == std::string::npos ? std::string::npos : second - first - 1);
       }
-      s.title = first_line(s.title);
+      s.title = std::string(text::first_line(s.title));
       return s;
     }
   }

@@ -11,14 +11,8 @@
 namespace vk::rest {
 namespace {
 
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<std::int64_t> parse_int_text(std::string_view s) {
-  s = trim_ascii(s);
+  s = text::trim_ascii(s);
   // "12.0" and "12." count as 12, as a whole number written with a zero fraction.
   if (auto dot = s.find('.'); dot != std::string_view::npos) {
     if (s.find_first_not_of('0', dot + 1) != std::string_view::npos) return std::nullopt;
@@ -33,7 +27,7 @@ std::optional<std::int64_t> parse_int_text(std::string_view s) {
 }
 
 std::optional<double> parse_double_text(std::string_view s) {
-  s = trim_ascii(s);
+  s = text::trim_ascii(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   double v = 0;
@@ -97,7 +91,7 @@ std::optional<double> read_number(const Json& m) {
 }
 
 std::optional<std::string> read_text(const Json& m) {
-  if (m.is_string()) return std::string(trim_unicode(m.get_ref<const std::string&>()));
+  if (m.is_string()) return std::string(text::trim(m.get_ref<const std::string&>()));
   if (m.is_number_integer()) return m.dump();
   if (m.is_number_float()) {
     std::string out;
@@ -131,7 +125,7 @@ FieldInput read_member(const Field& f, const Json& m) {
       if (!v) return refuse(messages::kText);
       if (v->find('\0') != std::string::npos) return refuse(messages::kNullCharacter);
       if (v->empty() && !f.allow_blank) return refuse(messages::kBlank);
-      if (f.max_length > 0 && count_chars(*v) > static_cast<size_t>(f.max_length)) {
+      if (f.max_length > 0 && text::count_chars(*v) > static_cast<size_t>(f.max_length)) {
         return refuse(messages::max_length(f.max_length));
       }
       return accept(std::move(*v));

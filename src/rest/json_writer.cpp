@@ -24,7 +24,7 @@ void append_json_string(std::string& out, std::string_view s) {
     if (i == s.size()) break;
     auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
-      size_t n = utf8_sequence_length(s, i);
+      size_t n = text::utf8_sequence_length(s.substr(i));
       if (n == 0) {
         out.append("\xEF\xBF\xBD");
         ++i;

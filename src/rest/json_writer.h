@@ -40,7 +40,8 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
-// Appends `text` as a JSON string literal. Invalid UTF-8 becomes U+FFFD.
+// Appends `text` as a JSON string literal. Each byte that is not part of
+// valid UTF-8 (see common/text.h) becomes U+FFFD.
 void append_json_string(std::string& out, std::string_view text);
 
 // The shortest text that reads back as `number`, with ".0" for whole values.

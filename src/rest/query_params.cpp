@@ -27,7 +27,7 @@ std::optional<std::int64_t> integer_param(const RequestContext& ctx, std::string
                                           EmptyValue empty) {
   auto text = ctx.query(name);
   if (!text || (text->empty() && empty == EmptyValue::kAbsent)) return std::nullopt;
-  return decimal_integer(*text);
+  return text::decimal_integer(*text);
 }
 
 std::int64_t integer_param(const RequestContext& ctx, std::string_view name,

@@ -14,9 +14,7 @@ std::string media_type(const std::string& content_type) {
   std::string t = content_type.substr(0, content_type.find(';'));
   t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }),
           t.end());
-  std::transform(t.begin(), t.end(), t.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return t;
+  return text::ascii_lower(t);
 }
 
 // Form fields are texts; bytes that are not UTF-8 are refused rather than
@@ -24,7 +22,7 @@ std::string media_type(const std::string& content_type) {
 Json object_of(const Pairs& pairs) {
   Json j = Json::object();
   for (const auto& [k, v] : pairs) {
-    if (!is_valid_utf8(k) || !is_valid_utf8(v)) {
+    if (!text::is_valid_utf8(k) || !text::is_valid_utf8(v)) {
       throw HttpError(400, detail("フォームのデータが UTF-8 ではありません。"), "Bad Request");
     }
     j[k] = v;  // the last value of a repeated name wins

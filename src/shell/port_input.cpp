@@ -1,16 +1,9 @@
 #include "shell/port_input.h"
 
-#include <cctype>
+#include "common/text.h"
 
 namespace vk::shell {
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 // A whole number written with ASCII digits and an optional sign; nothing on
 // anything else or on overflow.
@@ -37,7 +30,7 @@ std::string port_dialog_message(int current_port) {
 }
 
 PortInputCheck check_port_input(const std::string& text) {
-  auto v = whole_number(trim(text));
+  auto v = whole_number(std::string(text::trim_ascii(text)));
   if (!v) return {std::nullopt, "整数を入力してください。"};
   if (*v < kMinPortInput || *v > kMaxPortInput) {
     return {std::nullopt, "1024 から 65535 までの値を入力してください。"};

@@ -106,7 +106,7 @@ std::string DatabaseUploadSerializer::list_json(rest::RequestContext& ctx) {
 }
 
 std::string DatabaseUploadResultSerializer::to_json(const std::string& path, std::int64_t f_id) {
-  if (count_chars(path) > kMaxPath) {
+  if (text::count_chars(path) > kMaxPath) {
     throw rest::ValidationError(
         Json{{"path", Json::array({rest::messages::max_length(static_cast<int>(kMaxPath))})}});
   }

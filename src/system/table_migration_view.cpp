@@ -1,9 +1,8 @@
 #include "system/table_migration_view.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "rest/request_context.h"
 #include "system/data_exporter.h"
 #include "system/serializers.h"
@@ -18,9 +17,7 @@ rest::Response TableMigrationView::get(rest::RequestContext& ctx) {
   const std::string target = ctx.query("table").value_or("");
   const AdminTable* table = find_admin_table(target);
   if (!table) throw std::runtime_error("unknown table: '" + target + "'");
-  std::string replace = ctx.query("replace").value_or("");
-  std::transform(replace.begin(), replace.end(), replace.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string replace = text::ascii_lower(ctx.query("replace").value_or(""));
   const auto path = uploaded_file(ctx.paths(), *file);
 
   DataExporter exporter(ctx.db());

@@ -1,18 +1,13 @@
 #include "watchers/audio_watcher.h"
 
 #include "common/logging.h"
+#include "common/text.h"
 #include "delivery/config_manager.h"
 
 namespace vk::awatch {
 namespace {
 
 std::shared_ptr<spdlog::logger> logger() { return log::get_logger("awatch.audio_watcher_start"); }
-
-std::string trimmed(std::string s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
 
 }  // namespace
 
@@ -123,8 +118,10 @@ AudioWatcherSettings embedded_audio_settings(int port) {
 AudioWatcherSettings stand_alone_audio_settings(const ConfigManager& config) {
   AudioWatcherSettings s;
   s.producer = stand_alone_producer_settings(config);
-  s.audio_config_source = trimmed(config.get("Audio", "AUDIO_CONFIG_SOURCE", ""));
-  s.audio_config_target = trimmed(config.get("Audio", "AUDIO_CONFIG_TARGET", ""));
+  s.audio_config_source =
+      std::string(text::trim_ascii(config.get("Audio", "AUDIO_CONFIG_SOURCE", "")));
+  s.audio_config_target =
+      std::string(text::trim_ascii(config.get("Audio", "AUDIO_CONFIG_TARGET", "")));
   s.audio_file_prefix = config.get("Audio", "AUDIO_FILE_PREFIX", "audio-");
   return s;
 }

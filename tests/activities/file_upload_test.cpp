@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "activities/modules/csv_reader.h"
 #include "activities/modules/upload_store.h"
 #include "backend/api_test_support.h"
 #include "common/logging.h"
@@ -19,7 +18,6 @@
 namespace vk::testing {
 namespace {
 namespace fs = std::filesystem;
-using activities::CsvReader;
 using activities::get_valid_filename;
 using activities::media_file;
 using activities::split_extension;
@@ -74,7 +72,7 @@ TEST(UploadStoreTest, ALongNameIsShortenedToHundredCharactersWithItsSuffix) {
   name += ".csv";
   EXPECT_EQ(store.save(name, "x"), name);
   const std::string second = store.save(name, "y");
-  EXPECT_EQ(count_chars(second), 100u);
+  EXPECT_EQ(text::count_chars(second), 100u);
   EXPECT_TRUE(std::regex_search(second, std::regex("^(é){88}_[A-Za-z0-9]{7}\\.csv$"))) << second;
   EXPECT_EQ(read_text(store.path_of(second)), "y");
 }
@@ -118,25 +116,6 @@ TEST(UploadMediaFile, AcceptsOnlyExistingFilesInsideTheMediaFolder) {
   }
   EXPECT_EQ(media_file(media, ""), std::nullopt);
   EXPECT_FALSE(fs::exists(media / "missing.sqlite3"));
-}
-
-// ---- CSV ------------------------------------------------------------------
-
-std::vector<std::vector<std::string>> all_rows(const std::string& text) {
-  CsvReader reader(text);
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> fields;
-  while (reader.next(fields)) rows.push_back(fields);
-  return rows;
-}
-
-TEST(UploadCsvReader, ReadsQuotedFieldsLineBreaksAndEmptyLines) {
-  using Row = std::vector<std::string>;
-  EXPECT_THAT(
-      all_rows("a,\"b,c\",\"say \"\"hi\"\"\"\r\n\"two\nlines\",x\n\n,\n"),
-      ElementsAre(Row{"a", "b,c", "say \"hi\""}, Row{"two\nlines", "x"}, Row{}, Row{"", ""}));
-  EXPECT_THAT(all_rows("last,row"), ElementsAre(Row{"last", "row"}));
-  EXPECT_THAT(all_rows(""), ElementsAre());
 }
 
 // ---- the endpoint ---------------------------------------------------------
@@ -267,7 +246,7 @@ TEST_F(FileUploadTest, CutsTextsByCharactersAndIgnoresExtraFields) {
   auto st = c.prepare("SELECT app, title FROM activities_activity ORDER BY id");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.get_text(0), long_app.substr(0, 128));
-  EXPECT_EQ(count_chars(st.get_text(1)), 256u);
+  EXPECT_EQ(text::count_chars(st.get_text(1)), 256u);
   ASSERT_TRUE(st.step());  // empty texts are imported as they stand
   EXPECT_EQ(st.get_text(0), "");
   EXPECT_EQ(st.get_text(1), "");

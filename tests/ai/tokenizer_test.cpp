@@ -6,8 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "ai/text_util.h"
-
 namespace vk::ai {
 namespace {
 
@@ -56,13 +54,6 @@ TEST(TokenizerTest, OneSharedInstanceEvenWhenFirstAskedFromManyThreads) {
 
 TEST(TokenizerTest, BadDictionaryIsAClearError) {
   EXPECT_THROW(Tokenizer("-d /nonexistent/dictionary"), TokenizerError);
-}
-
-TEST(TextUtilTest, LowerCasesUnicodeAndCountsCodePoints) {
-  EXPECT_EQ(lower_unicode("Report ÄÖÜ ΣΑΣ ＡＢＣ 日本"), "report äöü σασ ａｂｃ 日本");
-  EXPECT_EQ(lower_unicode(std::string("A\xffZ", 3)), std::string("a\xffz", 3));
-  EXPECT_EQ(count_code_points("日本語abc"), 6u);
-  EXPECT_EQ(count_code_points(""), 0u);
 }
 
 }  // namespace

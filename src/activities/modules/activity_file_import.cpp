@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "activities/modules/csv_reader.h"
 #include "activities/storage/tables.h"
+#include "activities/records.h"
+#include "common/csv.h"
 #include "common/datetime.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
@@ -37,13 +38,13 @@ class RowReader {
   }
   std::int64_t integer(std::size_t i) const {
     try {
-      return decimal_integer(fields_[i]);
+      return text::decimal_integer(fields_[i]);
     } catch (const std::exception&) {
       fail("not an integer: '" + fields_[i] + "'");
     }
   }
   double number(std::size_t i) const {
-    std::string_view s = trim_unicode(fields_[i]);
+    std::string_view s = text::trim(fields_[i]);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -53,8 +54,8 @@ class RowReader {
     return v;
   }
   std::string text(std::size_t i, std::size_t max_chars) const {
-    if (!is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
-    return first_chars(fields_[i], max_chars);
+    if (!text::is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
+    return std::string(text::first_chars(fields_[i], max_chars));
   }
 
   [[noreturn]] void fail(const std::string& why) const {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/text.h"
+
 namespace vk::activities {
 namespace {
 
@@ -98,9 +100,7 @@ Placement place(Period p, LocalTime t) {
 }  // namespace
 
 KindOfValue kind_of_value_from(std::string_view text) {
-  std::string s(text);
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string s = text::ascii_lower(text);
   if (s == "strokes") return KindOfValue::STROKES;
   if (s == "scrolls") return KindOfValue::SCROLLS;
   if (s == "distance") return KindOfValue::DISTANCE;

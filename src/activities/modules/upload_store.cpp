@@ -35,7 +35,7 @@ std::string get_valid_filename(std::string_view name) {
   if (auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
     name.remove_prefix(slash + 1);
   }
-  std::string_view s = trim_unicode(name);
+  std::string_view s = text::trim(name);
   std::string out;
   out.reserve(s.size());
   auto p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
@@ -86,7 +86,7 @@ std::string UploadStore::save(std::string_view file_name, std::string_view conte
   auto [root, ext] = split_extension(name);
   fs::create_directories(media_dir_);
   auto fits = [](const std::string& s) {
-    return count_chars(s) <= kMaxStoredName && s.size() <= kMaxStoredNameBytes;
+    return text::count_chars(s) <= kMaxStoredName && s.size() <= kMaxStoredNameBytes;
   };
   std::string candidate = name;
   for (int attempt = 0;; ++attempt) {
@@ -115,15 +115,15 @@ std::string UploadStore::save(std::string_view file_name, std::string_view conte
     if (!fits(candidate)) {
       // Shorten the part before the extension, a whole character at a time,
       // until the name with its suffix fits.
-      const std::size_t tail_chars = count_chars(suffix + ext);
+      const std::size_t tail_chars = text::count_chars(suffix + ext);
       const std::size_t tail_bytes = suffix.size() + ext.size();
       if (tail_chars >= kMaxStoredName || tail_bytes >= kMaxStoredNameBytes) {
         throw UnusableFileName("ファイル名の拡張子が長すぎます: '" + name + "'");
       }
-      std::size_t keep = std::min(count_chars(root), kMaxStoredName - tail_chars);
-      root = first_chars(root, keep);
+      std::size_t keep = std::min(text::count_chars(root), kMaxStoredName - tail_chars);
+      root = std::string(text::first_chars(root, keep));
       while (!root.empty() && root.size() + tail_bytes > kMaxStoredNameBytes) {
-        root = first_chars(root, --keep);
+        root = std::string(text::first_chars(root, --keep));
       }
       if (root.empty()) throw UnusableFileName("ファイル名の拡張子が長すぎます: '" + name + "'");
       candidate = root + suffix + ext;

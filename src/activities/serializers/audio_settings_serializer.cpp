@@ -52,7 +52,7 @@ Json as_integer(const char* key, const Json& v) {
   }
   if (v.is_number_integer()) return v;
   if (v.is_string()) {
-    std::string_view s = trim_unicode(v.get_ref<const std::string&>());
+    std::string_view s = text::trim(v.get_ref<const std::string&>());
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     std::int64_t n = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), n);

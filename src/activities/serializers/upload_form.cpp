@@ -2,7 +2,6 @@
 
 #include "common/text.h"
 #include "rest/errors.h"
-#include "rest/field_input.h"
 #include "rest/request_context.h"
 
 namespace vk::activities {
@@ -33,7 +32,7 @@ UploadForm validate_upload_form(rest::RequestContext& ctx, const rest::RecordSer
     }
   } else if (form.file->content.empty()) {
     file_error = messages::kEmptyFile;
-  } else if (std::size_t n = count_chars(form.file->filename); n > max_name) {
+  } else if (std::size_t n = text::count_chars(form.file->filename); n > max_name) {
     file_error = messages::file_name_too_long(max_name, n);
   }
   if (!file_error.empty()) errors[file_member] = Json::array({file_error});

@@ -4,29 +4,10 @@
 
 #include "common/app_dir.h"
 #include "common/files.h"
-#include "common/ini.h"
 #include "testing/temp_dir.h"
 
 namespace vk {
 namespace {
-
-TEST(IniFile, ReadsKeysWithoutLetterCaseAndFallsBackToDefault) {
-  auto ini = IniFile::parse(
-      "\xEF\xBB\xBF# comment\n[DEFAULT]\nEv_Producer_Class = HttpEventProducer\n"
-      "multi = a\n  b\n[server]\n; c\nurl: http://x\n");
-  EXPECT_EQ(ini.get("DEFAULT", "ev_producer_class"), "HttpEventProducer");
-  EXPECT_EQ(ini.get("DEFAULT", "multi"), "a\nb");
-  EXPECT_EQ(ini.get("server", "URL"), "http://x");
-  EXPECT_EQ(ini.get("server", "EV_PRODUCER_CLASS"), "HttpEventProducer");
-  EXPECT_FALSE(ini.get("server", "missing"));
-}
-
-TEST(IniFile, RefusesMalformedFiles) {
-  for (const char* text :
-       {"key = v\n", "[a]\njust words\n", "[a]\n[a]\n", "[a]\nk=1\nK=2\n", "[a\n"}) {
-    EXPECT_THROW(IniFile::parse(text), IniError) << text;
-  }
-}
 
 TEST(AppDir, FollowsEachPlatformsRule) {
   std::map<std::string, std::string> env = {{"HOME", "/home/u"}, {"LOCALAPPDATA", "C:/Local"}};

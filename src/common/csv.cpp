@@ -1,6 +1,6 @@
-#include "activities/modules/csv_reader.h"
+#include "common/csv.h"
 
-namespace vk::activities {
+namespace vk {
 
 bool CsvReader::next(std::vector<std::string>& fields) {
   fields.clear();
@@ -42,6 +42,8 @@ bool CsvReader::next(std::vector<std::string>& fields) {
       fields.push_back(std::move(field));
       return true;
     } else if (c == '"' && field.empty()) {
+      // After a closing quote the next byte is never a quote (that would have
+      // been a doubled quote), so an empty field here has not begun yet.
       quoted = true;
       ++pos_;
     } else {
@@ -49,8 +51,32 @@ bool CsvReader::next(std::vector<std::string>& fields) {
       ++pos_;
     }
   }
+  ended_in_quotes_ = quoted;
   fields.push_back(std::move(field));
   return true;
 }
 
-}  // namespace vk::activities
+void append_csv_field(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string csv_row(const std::vector<std::string>& fields) {
+  std::string row;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) row += ',';
+    append_csv_field(row, fields[i]);
+  }
+  row += "\r\n";
+  return row;
+}
+
+}  // namespace vk
