@@ -91,8 +91,9 @@ IniFile IniFile::parse(std::string_view text) {
     for (auto& e : parsed.entries) {
       std::string key = text::ascii_lower(e.key);
       for (const auto& [k, v] : section.entries) {
-        if (k == key)
+        if (k == key) {
           throw IniError(static_cast<int>(e.first_line) + 1, duplicate_key(key, section.name));
+        }
       }
       section.entries.emplace_back(std::move(key), std::move(e.value));
     }

@@ -15,9 +15,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // length of 1 and no code point (-1) when `s` does not begin with valid UTF-8.
 // `s` must not be empty.
 std::size_t next_char(std::string_view s, utf8proc_int32_t* cp) {
-  const auto n =
-      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
-                       static_cast<utf8proc_ssize_t>(s.size()), cp);
+  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()),
+                                  static_cast<utf8proc_ssize_t>(s.size()), cp);
   if (n > 0) return static_cast<std::size_t>(n);
   *cp = -1;
   return 1;

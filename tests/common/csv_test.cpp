@@ -33,13 +33,10 @@ TEST(CsvReader, RowsEndAtEveryLineEndAndQuotesOnlyOpenAField) {
     const char* text;
     std::vector<Row> rows;
   } cases[] = {
-      {"a\rb\r\nc\n", {{"a"}, {"b"}, {"c"}}},
-      {"\r\n\r", {{}, {}}},
-      {"\"\"", {{""}}},
+      {"a\rb\r\nc\n", {{"a"}, {"b"}, {"c"}}}, {"\r\n\r", {{}, {}}}, {"\"\"", {{""}}},
       {"\"q\"tail,x", {{"qtail", "x"}}},  // text after the closing quote joins the field
       {"a\"b\",c", {{"a\"b\"", "c"}}},    // a quote inside a field is a character
-      {"\"a\r\nb\"", {{"a\r\nb"}}},
-      {",", {{"", ""}}},
+      {"\"a\r\nb\"", {{"a\r\nb"}}},           {",", {{"", ""}}},
   };
   for (const auto& c : cases) EXPECT_EQ(all_rows(c.text), c.rows) << c.text;
 }

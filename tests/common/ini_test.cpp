@@ -73,18 +73,18 @@ TEST(IniGrammar, SplitsLinesKeepingWhatAWriterNeeds) {
 
 TEST(IniGrammar, KeepsNamesAsWrittenWithTheLinesOfEachPart) {
   const auto sections = parse_text(
-      "; head\n"            // 0
-      "[ First ]\n"         // 1
-      "Key = value \n"      // 2
-      "  # a comment\n"     // 3
-      "Multi: one\n"        // 4
-      "\ttwo\n"             // 5
-      "  three\n"           // 6
-      "\n"                  // 7
+      "; head\n"              // 0
+      "[ First ]\n"           // 1
+      "Key = value \n"        // 2
+      "  # a comment\n"       // 3
+      "Multi: one\n"          // 4
+      "\ttwo\n"               // 5
+      "  three\n"             // 6
+      "\n"                    // 7
       "  indented = alone\n"  // 8: a key line of its own after the blank
-      "[second]\n"          // 9
-      "empty =\n"           // 10
-      "url = http://x:8\n"  // 11: split at the first separator
+      "[second]\n"            // 9
+      "empty =\n"             // 10
+      "url = http://x:8\n"    // 11: split at the first separator
   );
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[0].name, "First");
@@ -107,9 +107,9 @@ TEST(IniGrammar, KeepsNamesAsWrittenWithTheLinesOfEachPart) {
     }
   };
   // A comment inside a value neither continues nor ends it.
-  expect_entries(sections[0], {{"Key", "value", 2, 2},
-                               {"Multi", "one\ntwo\nthree", 4, 6},
-                               {"indented", "alone", 8, 8}});
+  expect_entries(
+      sections[0],
+      {{"Key", "value", 2, 2}, {"Multi", "one\ntwo\nthree", 4, 6}, {"indented", "alone", 8, 8}});
   expect_entries(sections[1], {{"empty", "", 10, 10}, {"url", "http://x:8", 11, 11}});
 }
 

@@ -42,6 +42,7 @@ TEST(SentTitle, EmptyIsNoneAndLongTitlesAreCutAt256CodePoints) {
       {std::string(255, 'a') + "\xF0\x9F\x98\x80"
                                "b",
        std::string(255, 'a') + "\xF0\x9F\x98\x80"},
+      {std::string(300, '\x80'), std::string(256, '\x80')},  // each stray byte counts
   };
   for (const auto& c : cases) EXPECT_EQ(sent_title(c.title), c.expected) << c.title.size();
 }

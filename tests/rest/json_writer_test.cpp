@@ -139,10 +139,9 @@ TEST(JsonWriter, SeparatesMembersAndElementsAtEveryDepth) {
       .end_object()
       .end_object();
   const std::string text = w.take();
-  EXPECT_EQ(text,
-            R"({"n":-9223372036854775808,"max":9223372036854775807,"i":-7,"d":2.0,"t":true,)"
-            R"("f":false,"none":null,"s":"x","list":[{},[],1,{"pre":"made"}],)"
-            R"("k\"ey":{"inner":"v"}})");
+  EXPECT_EQ(text, R"({"n":-9223372036854775808,"max":9223372036854775807,"i":-7,"d":2.0,"t":true,)"
+                  R"("f":false,"none":null,"s":"x","list":[{},[],1,{"pre":"made"}],)"
+                  R"("k\"ey":{"inner":"v"}})");
   EXPECT_EQ(Json::parse(text)["list"][3]["pre"], "made");
 }
 
