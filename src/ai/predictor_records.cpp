@@ -68,8 +68,8 @@ std::vector<ActivityPredictorRecord> list_predictor_records(db::Connection& db,
 }
 
 std::optional<std::string> name_in_use(db::Connection& db, std::int64_t p_id) {
-  auto st = db.prepare("SELECT \"name\" FROM " + table() +
-                       " WHERE \"p_id\" = ?1 AND \"using\" LIMIT 2");
+  auto st =
+      db.prepare("SELECT \"name\" FROM " + table() + " WHERE \"p_id\" = ?1 AND \"using\" LIMIT 2");
   st.bind(1, p_id);
   if (!st.step()) return std::nullopt;
   std::string name = st.get_text(0);

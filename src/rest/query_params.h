@@ -29,8 +29,7 @@ std::string lower_param(const RequestContext& ctx, std::string_view name,
 std::optional<std::int64_t> integer_param(const RequestContext& ctx, std::string_view name,
                                           EmptyValue empty);
 // `fallback` when the parameter is absent; an empty value is malformed.
-std::int64_t integer_param(const RequestContext& ctx, std::string_view name,
-                           std::int64_t fallback);
+std::int64_t integer_param(const RequestContext& ctx, std::string_view name, std::int64_t fallback);
 // Throws when the parameter is absent; an empty value is malformed.
 std::int64_t required_integer_param(const RequestContext& ctx, std::string_view name);
 

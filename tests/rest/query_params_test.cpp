@@ -53,7 +53,7 @@ TEST_F(QueryParamsTest, IntegersAllowBlanksAndOneSign) {
   } cases[] = {
       {"42", 42},
       {" 42\t", 42},
-      {"\u3000" "7\u3000", 7},  // ideographic blanks
+      {"\u30007\u3000", 7},  // ideographic blanks
       {"+7", 7},
       {"-7", -7},
       {" -0 ", 0},
@@ -117,9 +117,10 @@ TEST_F(QueryParamsTest, DateTimesInTheQueryForm) {
     std::optional<Instant> value;  // nothing: malformed
   } cases[] = {
       {"2024-05-01 00:00:00.0", kMay1},
-      {"2024-05-01 09:30:15.123456", kMay1 + hours(9) + minutes(30) + seconds(15) +
-                                         microseconds(123456)},
-      {"2024-05-01 09:30:15.5", kMay1 + hours(9) + minutes(30) + seconds(15) + microseconds(500000)},
+      {"2024-05-01 09:30:15.123456",
+       kMay1 + hours(9) + minutes(30) + seconds(15) + microseconds(123456)},
+      {"2024-05-01 09:30:15.5",
+       kMay1 + hours(9) + minutes(30) + seconds(15) + microseconds(500000)},
       {"2024-05-01 00:00:00", std::nullopt},
       {"2024-05-01", std::nullopt},
       {"2024-05-01T00:00:00.0", std::nullopt},
@@ -171,9 +172,13 @@ TEST_F(QueryParamsTest, RangeNeedsBothEnds) {
       required_range(with({{"start", "2024-05-01 00:00:00.0"}, {"end", "2024-05-02 00:00:00.0"}}));
   EXPECT_EQ(range.start, kMay1);
   EXPECT_EQ(range.end, kMay1 + hours(24));
-  EXPECT_EQ(failure([&] { required_range(with({{"start", "2024-05-01 00:00:00.0"}})); }),
+  EXPECT_EQ(failure([&] {
+              required_range(with({{"start", "2024-05-01 00:00:00.0"}}));
+            }),
             "query parameter 'end' is missing");
-  EXPECT_EQ(failure([&] { required_range(with({{"end", "2024-05-01 00:00:00.0"}})); }),
+  EXPECT_EQ(failure([&] {
+              required_range(with({{"end", "2024-05-01 00:00:00.0"}}));
+            }),
             "query parameter 'start' is missing");
 }
 

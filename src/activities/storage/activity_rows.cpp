@@ -139,8 +139,9 @@ std::optional<std::int64_t> max_window_duration(db::Connection& db) {
 std::vector<std::pair<std::int64_t, std::int64_t>> window_seconds_by_start_hour(
     db::Connection& db, const TimeRange& range, seconds offset) {
   const Bounds b = closed(range);
-  auto st = db.prepare("SELECT CAST(strftime('%H', \"start_time\", ?3) AS INTEGER), sum(\"duration\")" +
-                       window_rows(b) + " GROUP BY 1");
+  auto st =
+      db.prepare("SELECT CAST(strftime('%H', \"start_time\", ?3) AS INTEGER), sum(\"duration\")" +
+                 window_rows(b) + " GROUP BY 1");
   bind_range(st, b);
   st.bind(3, std::to_string(offset.count()) + " seconds");
   std::vector<std::pair<std::int64_t, std::int64_t>> out;
@@ -233,8 +234,9 @@ RowsExtent rows_extent(db::Connection& db, ActivityTable table) {
   const std::string from =
       from_table(table == ActivityTable::kAudio ? kAudioActivityTable : kActivityTable);
   // min() and max() each read one end of the unique index on start_time.
-  auto st = db.prepare("SELECT (SELECT min(\"start_time\")" + from + "), (SELECT max(\"start_time\")" +
-                       from + "), (SELECT count(*)" + from + ")");
+  auto st =
+      db.prepare("SELECT (SELECT min(\"start_time\")" + from + "), (SELECT max(\"start_time\")" +
+                 from + "), (SELECT count(*)" + from + ")");
   st.step();
   RowsExtent extent;
   if (!st.is_null(0)) extent.first_start = stored_time(st, 0);

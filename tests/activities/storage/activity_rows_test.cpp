@@ -169,8 +169,8 @@ TEST_F(ActivityRowsTest, HourlyReads) {
   const TimeRange day{at("2024-05-01 00:00:00"), at("2024-05-01 23:59:59")};
   auto by_hour = window_seconds_by_start_hour(db(), day, hours(9));
   std::sort(by_hour.begin(), by_hour.end());
-  EXPECT_EQ(by_hour, (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                         {9, 10}, {10, 300}, {11, 320}}));
+  EXPECT_EQ(by_hour,
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{9, 10}, {10, 300}, {11, 320}}));
 
   // The end is excluded here; with an offset only rows reaching the next
   // full hour are kept.
