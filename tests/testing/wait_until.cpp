@@ -17,8 +17,8 @@ namespace vk::testing {
     if (now >= end) {
       const auto waited =
           std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-      return ::testing::AssertionFailure() << "gave up after " << waited << " ms waiting for "
-                                           << what;
+      return ::testing::AssertionFailure()
+             << "gave up after " << waited << " ms waiting for " << what;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
