@@ -4,15 +4,15 @@
 # opens from the icon, toggles recording and opens the dashboard (screenshots),
 # and SIGINT ends the program. Without trayer the desktop has no system tray,
 # and the program must say so and keep running.
-#   desktop_start.sh PROGRAM SCREENSHOT_DIR [tray|no-tray]
+#   desktop_start.sh PROGRAM X_QUERY SCREENSHOT_DIR [tray|no-tray]
 # In the no-tray run the remembered port is taken, so the port dialog opens
 # first and is answered with another port.
 set -euo pipefail
-TESTS=$(cd "$(dirname "$0")/.." && pwd)
-source "$TESTS/testing/wait_until.sh"
+source "$(dirname "$0")/../testing/wait_until.sh"
 BIN=$(readlink -f "$1")
-SHOTS=$(mkdir -p "$2" && readlink -f "$2")
-MODE=${3:-tray}
+X_QUERY=$(readlink -f "$2")
+SHOTS=$(mkdir -p "$3" && readlink -f "$3")
+MODE=${4:-tray}
 for tool in Xvfb import xdotool xprop curl; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
@@ -29,7 +29,6 @@ fail() {
   echo "--- stderr"; cat "$WORK/err" 2>/dev/null || true
   exit 1
 }
-x11_query() { python3 "$TESTS/testing/x11_query.py" "$@"; }
 # True once the screen area W H X Y shows a window that has painted itself:
 # bright on average, where the bare screen beneath is black.
 painted() {
@@ -64,7 +63,7 @@ if [ "$MODE" = tray ]; then
     --SetDockType true --transparent false 2>"$WORK/trayer.log" &
   PIDS+=("$!")
   TRAY=1
-  wait_until 30 x11_query tray-owned || fail "trayer did not take the system tray"
+  wait_until 30 "$X_QUERY" tray-owned || fail "trayer did not take the system tray"
 fi
 
 PORT=$(free_port)
@@ -110,7 +109,7 @@ if [ "$TRAY" = 1 ]; then
   wait_until 10 grep -q "tray icon shown" "$HOME/.ve-karo/logs/daemon.log" || fail "no tray icon"
   # The icon sits at the right end of trayer's 48x48 panel, top right, once
   # trayer has taken it in.
-  icon_window() { x11_query window-at 1268 24; }
+  icon_window() { "$X_QUERY" window-at 1268 24; }
   icon_in_panel() { [[ $(xprop -id "$(icon_window)" _NET_WM_PID) == *" = $PID" ]]; }
   wait_until 30 icon_in_panel || fail "the tray icon is not in trayer's panel"
   ICON=$(($(icon_window)))
