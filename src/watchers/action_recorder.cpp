@@ -27,12 +27,14 @@ void ActionRecorder::start() {
     mouse_ = listeners_.start_mouse(
         {[this](double x, double y, int button, bool pressed) { on_click(x, y, button, pressed); },
          [this](double x, double y, int dx, int dy) { on_scroll(x, y, dx, dy); }});
+    log->debug("listening to the mouse");
   } catch (const InputListenerError& e) {
     log->warn("no mouse input: {}", e.what());
   }
   if (pause_) pause_(Seconds(1));
   try {
     keyboard_ = listeners_.start_keyboard([this](Key key) { on_press(key); });
+    log->debug("listening to the keyboard");
   } catch (const InputListenerError& e) {
     log->warn("no keyboard input: {}", e.what());
   }

@@ -8,10 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "backend/server.h"
 #include "testing/temp_dir.h"
+#include "testing/wait_until.h"
 
 namespace vk::backend {
 namespace {
@@ -41,6 +45,37 @@ bool accepts_connections(int port) {
   return fd >= 0;
 }
 
+int local_port(int fd) {
+  sockaddr_in addr{};
+  socklen_t size = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) return -1;
+  return ntohs(addr.sin_port);
+}
+
+// True once the server (in this process) has accepted the connection `fd`
+// made to `server_port`. The kernel's table lists the server's end of the
+// connection from the moment of the handshake, but gives it a socket inode
+// only when accept() has taken it out of the listen queue.
+bool accepted_by_server(int server_port, int fd) {
+  const int client_port = local_port(fd);
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column titles
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+        timeout >> inode;
+    const auto port_of = [](const std::string& address) {
+      return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+    };
+    if (state == "01" && port_of(local) == server_port && port_of(remote) == client_port) {
+      return inode != "0";
+    }
+  }
+  return false;
+}
+
 // A server on a free port of a scratch data directory.
 class ServerTest : public ::testing::Test {
  protected:
@@ -52,9 +87,8 @@ class ServerTest : public ::testing::Test {
   // Runs the server on a thread of its own and waits until it answers.
   void run() {
     runner_ = std::thread([&] { server_.run(); });
-    while (!accepts_connections(server_.port())) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(testing::wait_until("the server to accept connections",
+                                    [&] { return accepts_connections(server_.port()); }));
   }
   void stop_and_join() {
     server_.stop();
@@ -74,16 +108,19 @@ TEST_F(ServerTest, StoppedBeforeRunningReleasesThePort) {
 }
 
 TEST_F(ServerTest, StopsARunningServer) {
-  run();
+  ASSERT_NO_FATAL_FAILURE(run());
   stop_and_join();
   EXPECT_FALSE(accepts_connections(server_.port()));
 }
 
 TEST_F(ServerTest, AnIdleConnectionHoldsUpNoOtherRequest) {
-  run();
+  ASSERT_NO_FATAL_FAILURE(run());
   const int idle = connect_to(server_.port());  // sends nothing
   ASSERT_GE(idle, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The idle connection must be in the server's hands before the request:
+  // one still in the listen queue holds up nothing and proves nothing.
+  ASSERT_TRUE(testing::wait_until("the server to accept the idle connection",
+                                  [&] { return accepted_by_server(server_.port(), idle); }));
   const int fd = connect_to(server_.port());
   ASSERT_GE(fd, 0);
   const std::string request = "GET /api/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";

@@ -9,6 +9,7 @@ PID=
 cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null || true; rm -rf "$WORK"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../testing/wait_until.sh"
 
 export HOME="$WORK/home"
 D="$HOME/.ve-karo"
@@ -20,11 +21,9 @@ printf '[DEFAULT]\n# mine\nEv_producer_class = FileEventProducer\nFile_rotate = 
 cd "$WORK/cwd"
 "$BIN" --stand-alone > "$WORK/out" 2> "$WORK/err" &
 PID=$!
-for _ in $(seq 1 100); do
-  grep -q "stand-alone: settings from" "$WORK/out" 2>/dev/null && break
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.1
-done
+# The start line, or the end of a run that failed to start.
+started_or_ended() { grep -q "stand-alone: settings from" "$WORK/out" || ! kill -0 "$PID"; }
+wait_until 30 started_or_ended || fail "no start line after 30 s; stderr: $(cat "$WORK/err")"
 grep -q "stand-alone: settings from $D/config/config.ini" "$WORK/out" \
   || fail "no start line; stdout: $(cat "$WORK/out"); stderr: $(cat "$WORK/err")"
 

@@ -9,7 +9,12 @@ set -euo pipefail
 BIN=$(readlink -f "$1")
 X_TEST_WINDOW=$(readlink -f "$2")
 source "$(dirname "$0")/x11_rig.sh"
-need_tools Xvfb openbox xdotool xdpyinfo xprop pulseaudio paplay sox sqlite3 curl python3
+need_tools Xvfb openbox xdotool xdpyinfo xprop pulseaudio paplay pactl sox sqlite3 curl python3
+
+# How much later than the sound the audio watcher may note its start or end:
+# one pause between polls (Poll_time, 0.2 s), the poll itself, and the wait
+# for a processor on a busy machine.
+POLL_GRANULARITY_MS=1000
 
 start_x
 start_pulse
@@ -19,32 +24,39 @@ mkdir -p "$D" "$WORK/cwd"
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 printf '{"port": %s}' "$PORT" >"$D/my_app_config.json"
 sql() { sqlite3 "$D/db.sqlite3" "$1"; }
-# Waits up to $2 seconds for the query $1 to answer something.
-wait_sql() {
-  local out
-  for _ in $(seq $(($2 * 10))); do
-    out=$(sql "$1" 2>/dev/null || true)
-    [[ -n $out ]] && { echo "$out"; return 0; }
-    sleep 0.1
+sql_answers() { [[ -n $(sql "$1" 2>/dev/null) ]]; }
+# Waits up to $2 seconds for the query $1 to answer something, and prints it.
+wait_sql() { wait_until "$2" sql_answers "$1" && sql "$1"; }
+logged() { grep -q -- "$1" "$D/logs/daemon.log"; }
+# True when no thread of process $1 is running or waiting for a processor:
+# whatever was sent to it before has been taken in.
+threads_asleep() {
+  local stat fields
+  for stat in /proc/"$1"/task/*/stat; do
+    fields=$(<"$stat") || return 1
+    fields=${fields##*) }  # the state follows the command name in brackets
+    [[ ${fields:0:1} == [SI] ]] || return 1
   done
-  return 1
 }
+# Asleep at two looks in a row, so that a thread that was between a lock and
+# the next read of its socket is not taken for idle.
+settled() { threads_asleep "$1" && sleep 0.05 && threads_asleep "$1"; }
 
 open_window "Editor One" --size 600x400
 cd "$WORK/cwd"
 bg "$BIN" --headless >"$WORK/out" 2>"$WORK/err"
 VK=${RIG_PIDS[-1]}
-for _ in $(seq 150); do
-  grep -q "FILE_ROTATE= None" "$D/logs/daemon.log" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q "VeKaro.awatch.aw_start - INFO - start application." "$D/logs/daemon.log" \
+wait_until 30 logged "FILE_ROTATE= None"
+logged "VeKaro.awatch.aw_start - INFO - start application." \
   || fail "the window watcher did not start: $(cat "$WORK/err")"
 for line in "poll_time= 1" "TIME_ZONE= UTC" "EV_PRODUCER_CLASS= HttpEventProducerLocal" \
   "POST_URL= http://127.0.0.1:$PORT/" "get_settings_from_remote: http://127.0.0.1:$PORT/api/Activity/DaemonSettings/1/"; do
   grep -q -- "- INFO - $line" "$D/logs/daemon.log" || fail "no log line '$line'"
 done
-sleep 2.5  # the keyboard listener starts a second after the mouse listener
+# The keyboard listener starts a second after the mouse listener.
+wait_until 30 logged "ActionRecorder - DEBUG - listening to the keyboard" \
+  || fail "the input listeners did not start: $(grep ActionRecorder "$D/logs/daemon.log")"
+logged "ActionRecorder - DEBUG - listening to the mouse" || fail "no mouse listener"
 
 # Input into Editor One: 5 counted keys (the arrow is not), a drag of 60 by
 # 60 inside the window, three scroll steps.
@@ -52,27 +64,67 @@ WID=$(xdotool getactivewindow)
 xdotool key a b c Left d e
 xdotool mousemove --window "$WID" 100 200 mousedown 1 mousemove --window "$WID" 160 140 mouseup 1
 xdotool click 4 click 5 click 4
-sleep 1.5
+# The X server has passed the input on to the listeners by the time xdotool
+# returns; the window changes once the program has taken it in.
+wait_until 30 settled "$VK" || fail "the program stays busy after the input"
 open_window "Editor Two" --size 600x400
 row=$(wait_sql "SELECT app, strokes, scrolls, distance_x, distance_y FROM activities_activity
-                WHERE title = 'Editor One'" 10) || fail "no record for Editor One: $(sql 'SELECT * FROM activities_activity')"
+                WHERE title = 'Editor One'" 30) || fail "no record for Editor One: $(sql 'SELECT * FROM activities_activity')"
 [[ $row == "x_test_window|5|3|60.0|60.0" ]] || fail "Editor One stored as $row"
 
 # A sound of 4 s with Editor Two in front: one audio activity record.
 sox -n -r 44100 -c 2 -b 16 "$WORK/tone.wav" synth 4 sine 440 vol 0.3
-paplay -d nullsink "$WORK/tone.wav"
-row=$(wait_sql "SELECT start_app || '|' || start_title || '|' || duration FROM activities_audioactivity" 10) \
+# The sound is in use for as long as the server keeps the stream: the 4 s of
+# the tone, the null sink's latency (up to 2 s) that paplay waits for, and on
+# a busy machine more. So the record is held against the sink's state as the
+# server reports it while the tone plays, stamped by the program's clock:
+# the first and last looks that found it playing, the first that found it
+# idle again.
+T0=$(now_us)
+paplay -d nullsink "$WORK/tone.wav" &
+PLAY=$!
+first_running='' last_running='' idle_at=''
+while :; do
+  looked=$(now_us)
+  state=$(sink_state)
+  answered=$(now_us)
+  if [[ $state == RUNNING ]]; then
+    first_running=${first_running:-$answered}
+    last_running=$looked
+  elif [[ -n $first_running ]]; then
+    idle_at=$answered
+    break
+  fi
+  ((answered - T0 < 60000000)) || fail "the tone did not play and end within 60 s (sink: $state)"
+  sleep 0.05
+done
+wait "$PLAY" || fail "paplay failed"
+row=$(wait_sql "SELECT start_app || '|' || start_title || '|' || duration || '|' ||
+                       start_time || '|' || end_time FROM activities_audioactivity" 30) \
   || fail "no audio activity record; log: $(grep -i audio "$D/logs/daemon.log" | tail -5)"
-[[ $row == "x_test_window|Editor Two|"[3-5] ]] || fail "audio record $row"
-sleep 1
-[[ $(sql "SELECT count(*) FROM activities_audioactivity") == 1 ]] || fail "more than one audio record"
+IFS='|' read -r app title duration start_time end_time <<<"$row"
+[[ "$app|$title" == "x_test_window|Editor Two" ]] || fail "audio record $row"
+start_us=$(date -u -d "$start_time" +%s%6N)
+end_us=$(date -u -d "$end_time" +%s%6N)
+ms() { echo "$((($1 - T0) / 1000)) ms"; }
+timeline="paplay at 0 ms; sink playing by $(ms "$first_running") and still at $(ms "$last_running")"
+timeline+=", idle by $(ms "$idle_at"); record from $(ms "$start_us") to $(ms "$end_us"), $duration s"
+# The watcher notes a change at its next poll: no earlier than the change
+# and at most one poll granularity later.
+G=$((POLL_GRANULARITY_MS * 1000))
+((T0 <= start_us && start_us <= first_running + G)) || fail "audio start off: $timeline"
+((last_running <= end_us && end_us <= idle_at + G)) || fail "audio end off: $timeline"
+((duration == (end_us - start_us) / 1000000 && duration >= 3)) || fail "audio duration off: $timeline"
+echo "audio: $timeline"
 
 open_window "Editor Three" --size 600x400
-wait_sql "SELECT app FROM activities_activity WHERE title = 'Editor Two'" 10 >/dev/null \
+wait_sql "SELECT app FROM activities_activity WHERE title = 'Editor Two'" 30 >/dev/null \
   || fail "no record for Editor Two"
 
 kill -INT "$VK"
 set +e; wait "$VK"; RC=$?; set -e
 [[ $RC == 0 ]] || fail "exit code $RC after SIGINT: $(cat "$WORK/err")"
+# With the program ended, no record can come any more.
+[[ $(sql "SELECT count(*) FROM activities_audioactivity") == 1 ]] || fail "more than one audio record"
 ! grep -q " - ERROR - " "$D/logs/daemon.log" || fail "errors logged: $(grep ' - ERROR - ' "$D/logs/daemon.log")"
 echo "watchers end to end: ok"

@@ -6,6 +6,8 @@
 #
 # need_tools ends the script with code 77 (skipped) when a tool is missing.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../testing/wait_until.sh"
+
 WORK=$(mktemp -d)
 RIG_PIDS=()
 rig_cleanup() {
@@ -13,13 +15,14 @@ rig_cleanup() {
   for ((i = ${#RIG_PIDS[@]} - 1; i >= 0; i--)); do
     p=${RIG_PIDS[i]}
     kill "$p" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    wait_until 5 gone "$p" || true
   done
   if [[ -n ${PULSE_PID:-} ]]; then kill "$PULSE_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }
 trap rig_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
 
 need_tools() {
   local t
@@ -40,18 +43,16 @@ start_x() {
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     bg Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1
     export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    if xdpyinfo >/dev/null 2>&1; then break; fi
+    wait_until 30 display_up_or_server_gone
+    xdpyinfo >/dev/null 2>&1 && break
     unset DISPLAY
   done
   [[ -n ${DISPLAY:-} ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   bg openbox --sm-disable >"$WORK/openbox.log" 2>&1
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
-  done
-  fail "openbox did not start: $(cat "$WORK/openbox.log")"
+  wait_until 30 wm_running || fail "openbox did not start: $(cat "$WORK/openbox.log")"
 }
+display_up_or_server_gone() { xdpyinfo || gone "${RIG_PIDS[-1]}"; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # A PulseAudio server of our own, its files under $WORK.
 start_pulse() {
@@ -69,6 +70,12 @@ open_window() {
   local title=$1
   shift
   bg "$X_TEST_WINDOW" --title "$title" "$@"
-  xdotool search --sync --name "^$title\$" windowactivate --sync >/dev/null 2>&1 \
+  timeout 30 xdotool search --sync --name "^$title\$" windowactivate --sync >/dev/null 2>&1 \
     || fail "window '$title' did not come to the front"
 }
+
+# The state PulseAudio gives the null sink: RUNNING while a stream plays into
+# it, IDLE or SUSPENDED otherwise.
+sink_state() { pactl list short sinks | awk '$2 == "nullsink" { print $NF }'; }
+sink_running() { [[ $(sink_state) == RUNNING ]]; }
+sink_idle() { [[ $(sink_state) == IDLE || $(sink_state) == SUSPENDED ]]; }

@@ -3,17 +3,17 @@
 //
 //   probe_tool window          prints "app<TAB>title" of the window in front
 //   probe_tool audio           prints "active" or "silent"
-//   probe_tool listen SECONDS  prints one line per input event for SECONDS:
-//                              "press X Y BUTTON", "release X Y BUTTON",
-//                              "scroll DX DY", "key" or "arrow"
+//   probe_tool listen          prints "listening" once both listeners run, then
+//                              one line per input event until its standard
+//                              input ends: "press X Y BUTTON",
+//                              "release X Y BUTTON", "scroll DX DY", "key" or
+//                              "arrow"; then "stopped"
 //
 // Exit code 1 with the error on standard error when the probe fails.
-#include <chrono>
-#include <cstdio>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "probes/audio_probe.h"
 #include "probes/input_listener.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       std::cout << (make_audio_probe()->is_audio_active() ? "active" : "silent") << std::endl;
       return 0;
     }
-    if (what == "listen" && argc > 2) {
+    if (what == "listen") {
       std::mutex mu;
       auto say = [&](const std::string& line) {
         std::lock_guard lock(mu);
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
       auto keyboard = system_input_listeners().start_keyboard(
           [&](Key k) { say(k == Key::kOther ? "key" : "arrow"); });
       say("listening");
-      std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(argv[2])));
+      // The script closes our input once it has seen the events it expects.
+      std::cin.ignore(std::numeric_limits<std::streamsize>::max());
       mouse->stop();
       keyboard->stop();
       say("stopped");
@@ -60,6 +61,6 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << std::endl;
     return 1;
   }
-  std::cerr << "usage: probe_tool window|audio|listen SECONDS" << std::endl;
+  std::cerr << "usage: probe_tool window|audio|listen" << std::endl;
   return 2;
 }

@@ -4,14 +4,16 @@
 # opens from the icon, toggles recording and opens the dashboard (screenshots),
 # and SIGINT ends the program. Without trayer the desktop has no system tray,
 # and the program must say so and keep running.
-#   desktop_start.sh PROGRAM SCREENSHOT_DIR [tray|no-tray]
+#   desktop_start.sh PROGRAM X_QUERY SCREENSHOT_DIR [tray|no-tray]
 # In the no-tray run the remembered port is taken, so the port dialog opens
 # first and is answered with another port.
 set -euo pipefail
+source "$(dirname "$0")/../testing/wait_until.sh"
 BIN=$(readlink -f "$1")
-SHOTS=$(mkdir -p "$2" && readlink -f "$2")
-MODE=${3:-tray}
-for tool in Xvfb import xdotool curl; do
+X_QUERY=$(readlink -f "$2")
+SHOTS=$(mkdir -p "$3" && readlink -f "$3")
+MODE=${4:-tray}
+for tool in Xvfb import xdotool xprop curl; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 WORK=$(mktemp -d)
@@ -27,17 +29,24 @@ fail() {
   echo "--- stderr"; cat "$WORK/err" 2>/dev/null || true
   exit 1
 }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local n=$(($1 * 10)); shift
-  for _ in $(seq 1 "$n"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
+# True once the screen area W H X Y shows a window that has painted itself:
+# bright on average, where the bare screen beneath is black.
+painted() {
+  local mean
+  mean=$(import -window root -crop "$1x$2+$3+$4" -format '%[fx:mean]' info:-) || return 1
+  [[ $mean == 1 || $mean == 0.[5-9]* ]]
+}
+window_painted() {  # window_painted WINDOW_ID
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")" || return 1
+  painted "$WIDTH" "$HEIGHT" "$X" "$Y"
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 exec 5>"$WORK/display"
 Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset 2>"$WORK/xvfb.log" &
 PIDS+=("$!")
-wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
+wait_until 30 test -s "$WORK/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$WORK/display")"
 export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -54,7 +63,7 @@ if [ "$MODE" = tray ]; then
     --SetDockType true --transparent false 2>"$WORK/trayer.log" &
   PIDS+=("$!")
   TRAY=1
-  sleep 0.5
+  wait_until 30 "$X_QUERY" tray-owned || fail "trayer did not take the system tray"
 fi
 
 PORT=$(free_port)
@@ -63,58 +72,76 @@ if [ "$MODE" = no-tray ]; then
   TAKEN=$PORT
   python3 -c 'import socket,sys,time; s=socket.socket(); s.bind(("127.0.0.1",int(sys.argv[1]))); s.listen(); time.sleep(60)' "$TAKEN" &
   PIDS+=("$!")
-  sleep 0.3
+  wait_until 30 port_accepts "$TAKEN" || fail "the stand-in did not take port $TAKEN"
   PORT=$(free_port)
 fi
 cd "$WORK/cwd"
 "$BIN" --no-watchers > "$WORK/out" 2> "$WORK/err" &
 PID=$!; PIDS+=("$PID")
 
-# The splash: a 246x300 window while the first three seconds last.
-wait_for 3 sh -c 'xwininfo -root -tree | grep -q "246x300+"' || fail "no splash window"
-sleep 0.3
-import -window root "$SHOTS/splash.png"
+# The splash: a 246x300 window, centred, shown for three seconds from its start.
+splash_mapped() { xwininfo -root -tree | grep -q "246x300+"; }
+wait_until 15 splash_mapped || fail "no splash window"
 xwininfo -root -tree | grep "246x300+" | grep -q "+517+250" || fail "splash not centred"
+if wait_until 3 painted 246 300 517 250; then
+  import -window root "$SHOTS/splash.png"
+else
+  echo "note: the splash went before it was seen drawn; no screenshot" >&2
+fi
 
 if [ "$MODE" = no-tray ]; then
   # The port dialog, from a child process, offering the next port.
-  wait_for 15 xdotool search --name "Ve-Karo : " || fail "no port dialog"
-  DIALOG=$(xdotool search --name "Ve-Karo : " | head -1)
-  sleep 0.5
+  wait_until 30 xdotool search --onlyvisible --name "Ve-Karo : " || fail "no port dialog"
+  DIALOG=$(xdotool search --onlyvisible --name "Ve-Karo : " | head -1)
+  wait_until 30 window_painted "$DIALOG" || fail "the port dialog is not drawn"
   import -window root "$SHOTS/port_dialog.png"
   xdotool windowfocus --sync "$DIALOG"
   xdotool key ctrl+a type "$PORT"
   xdotool key Return
-  wait_for 10 grep -q "{\"port\": $PORT}" "$HOME/.ve-karo/my_app_config.json" \
+  wait_until 10 grep -q "{\"port\": $PORT}" "$HOME/.ve-karo/my_app_config.json" \
     || fail "the chosen port was not saved"
 fi
-wait_for 30 curl -sf "http://127.0.0.1:$PORT/api/" || fail "the server does not answer"
-wait_for 5 sh -c '! xwininfo -root -tree | grep -q "246x300+"' || fail "the splash stayed"
+wait_until 30 curl -sf "http://127.0.0.1:$PORT/api/" || fail "the server does not answer"
+splash_gone() { ! splash_mapped; }
+wait_until 5 splash_gone || fail "the splash stayed"
 
 if [ "$TRAY" = 1 ]; then
-  wait_for 10 grep -q "tray icon shown" "$HOME/.ve-karo/logs/daemon.log" || fail "no tray icon"
-  sleep 1
-  # The icon sits at the right end of trayer's 48x48 panel, top right.
+  wait_until 10 grep -q "tray icon shown" "$HOME/.ve-karo/logs/daemon.log" || fail "no tray icon"
+  # The icon sits at the right end of trayer's 48x48 panel, top right, once
+  # trayer has taken it in.
+  icon_window() { "$X_QUERY" window-at 1268 24; }
+  icon_in_panel() { [[ $(xprop -id "$(icon_window)" _NET_WM_PID) == *" = $PID" ]]; }
+  wait_until 30 icon_in_panel || fail "the tray icon is not in trayer's panel"
+  ICON=$(($(icon_window)))
+  # The program's shown windows other than the icon: the open menu.
+  menu_window() { xdotool search --onlyvisible --pid "$PID" | grep -vx "$ICON"; }
+  menu_closed() { ! menu_window; }
   menu() {  # opens the context menu and picks the enabled item number $1 from the top
+    local window
     xdotool mousemove 1268 24 click 3
-    sleep 0.7
+    wait_until 10 menu_window || fail "the tray menu did not open"
+    window=$(menu_window | head -1)
+    # Drawn, the menu has been shown completely, keyboard grab included, so
+    # the keys below reach it.
+    wait_until 10 window_painted "$window" || fail "the tray menu is not drawn"
     [ -n "${2:-}" ] && import -window root "$SHOTS/$2"
-    for _ in $(seq 1 "$1"); do xdotool key Down; sleep 0.1; done
+    for _ in $(seq 1 "$1"); do xdotool key Down; done
     xdotool key Return
-    sleep 0.7
+    wait_until 10 menu_closed || fail "the tray menu stayed open"
   }
   menu 1 tray_menu_running.png
-  wait_for 5 grep -q "state : True" "$WORK/out" || fail "the menu did not toggle recording"
+  wait_until 5 grep -q "state : True" "$WORK/out" || fail "the menu did not toggle recording"
   menu 1 tray_menu_stopped.png
-  wait_for 5 grep -q "state : False" "$WORK/out" || fail "the menu did not toggle back"
+  wait_until 5 grep -q "state : False" "$WORK/out" || fail "the menu did not toggle back"
   menu 2
-  wait_for 5 grep -q "http://127.0.0.1:$PORT/dashboard" "$WORK/opened" \
+  wait_until 5 grep -q "http://127.0.0.1:$PORT/dashboard" "$WORK/opened" \
     || fail "the menu did not open the dashboard"
   # Activating the icon itself opens the dashboard too.
   xdotool mousemove 1268 24 click 1
-  wait_for 5 sh -c "[ \$(wc -l < '$WORK/opened') -ge 2 ]" || fail "activating the icon opened nothing"
+  opened_twice() { [ "$(wc -l <"$WORK/opened")" -ge 2 ]; }
+  wait_until 5 opened_twice || fail "activating the icon opened nothing"
 else
-  wait_for 10 grep -q "No system tray on this desktop. Dashboard: http://127.0.0.1:$PORT/dashboard" \
+  wait_until 10 grep -q "No system tray on this desktop. Dashboard: http://127.0.0.1:$PORT/dashboard" \
     "$WORK/out" || fail "no line about the missing tray"
   grep -q "this desktop has no system tray" "$HOME/.ve-karo/logs/daemon.log" || fail "not logged"
 fi

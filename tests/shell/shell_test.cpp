@@ -10,6 +10,7 @@
 #include "shell/producer_config.h"
 #include "shell/watcher_runs.h"
 #include "testing/temp_dir.h"
+#include "testing/wait_until.h"
 
 namespace vk::shell {
 namespace {
@@ -77,23 +78,34 @@ struct CountingWatcher {
 
 TEST(WatcherRuns, RestartReplacesTheAudioRunOnlyWhileRecording) {
   CountingWatcher audio, window;
-  WatcherRuns runs(9416, {audio.entry(), window.entry()});
-  runs.start_initial();
-  runs.term_handler();
-  while (audio.started < 2) std::this_thread::sleep_for(milliseconds(1));
-  EXPECT_EQ(window.started, 1);
+  {
+    WatcherRuns runs(9416, {audio.entry(), window.entry()});
+    runs.start_initial();
+    runs.term_handler();
+    ASSERT_TRUE(testing::wait_until("the restarted audio run and the first window run", [&] {
+      return audio.started == 2 && audio.live == 1 && window.live == 1;
+    }));
+    EXPECT_EQ(window.started, 1);
 
-  runs.toggle_action();  // stop
-  EXPECT_FALSE(runs.is_running());
-  EXPECT_EQ(audio.live, 0);
-  EXPECT_EQ(window.live, 0);
-  runs.term_handler();  // nothing while stopped
-  EXPECT_EQ(audio.started, 2);
+    runs.toggle_action();  // stop
+    EXPECT_FALSE(runs.is_running());
+    EXPECT_EQ(audio.live, 0);
+    EXPECT_EQ(window.live, 0);
+    runs.term_handler();  // nothing while stopped
+    EXPECT_EQ(audio.started, 2);
 
-  runs.toggle_action();  // start
-  while (audio.live < 1 || window.live < 1) std::this_thread::sleep_for(milliseconds(1));
+    runs.toggle_action();  // start
+    ASSERT_TRUE(testing::wait_until("both runs live again",
+                                    [&] { return audio.live == 1 && window.live == 1; }));
+    EXPECT_EQ(audio.started, 3);
+    EXPECT_EQ(window.started, 2);
+  }
+  // Every run has been joined: a run started behind the test's back (by the
+  // restart while stopped, say) would show here.
   EXPECT_EQ(audio.started, 3);
   EXPECT_EQ(window.started, 2);
+  EXPECT_EQ(audio.live, 0);
+  EXPECT_EQ(window.live, 0);
 }
 
 }  // namespace

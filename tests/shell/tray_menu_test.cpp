@@ -9,6 +9,7 @@
 
 #include "shell/file_change_watcher.h"
 #include "testing/temp_dir.h"
+#include "testing/wait_until.h"
 
 namespace vk::shell {
 namespace {
@@ -46,12 +47,6 @@ struct FakeWatcher {
     };
   }
 };
-
-template <typename Pred>
-void wait_until(Pred pred) {
-  for (int i = 0; i < 2000 && !pred(); ++i) std::this_thread::sleep_for(milliseconds(1));
-  ASSERT_TRUE(pred());
-}
 
 TEST(MenuItems, LabelsAndStatesFollowTheRecordingState) {
   struct Case {
@@ -107,7 +102,8 @@ class TrayControllerTest : public ::testing::Test {
 
   void start() {
     runs_.start_initial();
-    wait_until([&] { return audio_.live == 1 && window_.live == 1; });
+    ASSERT_TRUE(testing::wait_until("both runs live",
+                                    [&] { return audio_.live == 1 && window_.live == 1; }));
   }
   std::string label(int i) { return controller_.menu()[i].label; }
 
@@ -137,7 +133,8 @@ TEST_F(TrayControllerTest, ToggleStopsAndRestartsBothRunsOnTheSamePort) {
   controller_.activate(MenuAction::kToggle);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "toggle_action\nstate : False\nstart runnning\n");
-  wait_until([&] { return audio_.live == 1 && window_.live == 1; });
+  ASSERT_TRUE(
+      testing::wait_until("both runs live", [&] { return audio_.live == 1 && window_.live == 1; }));
   EXPECT_EQ(audio_.started, 2);
   EXPECT_EQ(window_.started, 2);
   EXPECT_EQ(audio_.last_port, 9417);
@@ -149,7 +146,8 @@ TEST_F(TrayControllerTest, ToggleStopsAndRestartsBothRunsOnTheSamePort) {
 TEST_F(TrayControllerTest, ARunThatEndedByItselfIsSkippedAndStartedAfresh) {
   start();
   window_.give_up = true;
-  wait_until([&] { return window_.live == 0; });
+  ASSERT_TRUE(
+      testing::wait_until("the window run to end by itself", [&] { return window_.live == 0; }));
   EXPECT_EQ(label(0), "ステータス: 実行中");  // the shell does not notice
 
   ::testing::internal::CaptureStdout();
@@ -159,7 +157,8 @@ TEST_F(TrayControllerTest, ARunThatEndedByItselfIsSkippedAndStartedAfresh) {
 
   window_.give_up = false;
   controller_.toggle_action();
-  wait_until([&] { return window_.live == 1 && audio_.live == 1; });
+  ASSERT_TRUE(
+      testing::wait_until("both runs live", [&] { return window_.live == 1 && audio_.live == 1; }));
   EXPECT_EQ(window_.started, 2);
 }
 
@@ -176,7 +175,7 @@ TEST_F(TrayControllerTest, SettingsChangeRestartsTheAudioRunOnlyWhileRunning) {
   FileChangeWatcher watcher(file, [&] { runs_.term_handler(); });
   start();
   watcher.poll();  // a first sight of the file counts as a change
-  wait_until([&] { return audio_.live == 1; });
+  ASSERT_TRUE(testing::wait_until("the audio run live", [&] { return audio_.live == 1; }));
   const int base = audio_.started;
   const auto t0 = fs::last_write_time(file);
 
@@ -185,7 +184,7 @@ TEST_F(TrayControllerTest, SettingsChangeRestartsTheAudioRunOnlyWhileRunning) {
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(watcher.poll());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "restart audio_watcher.\n");
-  wait_until([&] { return audio_.live == 1; });
+  ASSERT_TRUE(testing::wait_until("the audio run live", [&] { return audio_.live == 1; }));
   EXPECT_EQ(audio_.started, base + 1);
   EXPECT_EQ(window_.started, 1);
 
@@ -199,7 +198,7 @@ TEST_F(TrayControllerTest, SettingsChangeRestartsTheAudioRunOnlyWhileRunning) {
 
   // Started again: exactly one audio run, reading the settings now in the file.
   controller_.toggle_action();
-  wait_until([&] { return audio_.live == 1; });
+  ASSERT_TRUE(testing::wait_until("the audio run live", [&] { return audio_.live == 1; }));
   EXPECT_EQ(audio_.started, base + 2);
   std::lock_guard lock(mu);
   EXPECT_EQ(settings_seen.back(), R"({"v": 2})");
@@ -208,7 +207,8 @@ TEST_F(TrayControllerTest, SettingsChangeRestartsTheAudioRunOnlyWhileRunning) {
 TEST_F(TrayControllerTest, QuitWaitsForThePollUnderWayThenEndsTheTray) {
   window_.poll_time = milliseconds(300);
   start();
-  wait_until([&] { return window_.in_poll.load(); });
+  ASSERT_TRUE(
+      testing::wait_until("a window poll under way", [&] { return window_.in_poll.load(); }));
   const int completed_before = window_.polls_completed;
 
   ::testing::internal::CaptureStdout();
