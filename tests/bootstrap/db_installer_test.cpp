@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "bootstrap/migrator.h"
@@ -49,7 +50,12 @@ class DbInstallerTest : public ::testing::Test {
   }
   std::string migrate_capturing_stdout() {
     ::testing::internal::CaptureStdout();
-    migrate_db(paths_, 3);
+    try {
+      migrate_db(paths_, 3);
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();  // one capture at a time
+      throw;
+    }
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -243,11 +249,24 @@ TEST_F(DbInstallerTest, AFileCutToHalfIsRefusedAndLeftUntouched) {
   bootstart(paths_, 3);
   {
     auto c = open_db();
-    add_activities(c, 0, 400);
+    add_activities(c, 0, 4000);  // the rows fill the second half of the file
   }
   ASSERT_EQ(integrity(paths_.db()), "ok");
   fs::resize_file(paths_.db(), fs::file_size(paths_.db()) / 2);
+  {
+    // A file last written by a tool that does not keep SQLite's size field
+    // valid: SQLite then takes the size of the file as the database's size
+    // instead of refusing the short file at once.
+    std::fstream f(paths_.db(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(92);  // "version-valid-for", no longer equal to the change counter
+    f.write("\0\0\0\0", 4);
+  }
   const auto before = testing::read_text(paths_.db());
+  {
+    // The schema and the version still read: only a walk of the pages tells.
+    auto c = db::Connection::open(paths_.db(), {.read_only = true});
+    ASSERT_EQ(read_schema_version(c), 3);
+  }
   try {
     migrate_db(paths_, 3);
     FAIL() << "a file cut to half passed the check";
