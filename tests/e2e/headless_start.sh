@@ -38,10 +38,14 @@ set +e; wait "$PID"; RC=$?; set -e
 grep -q "Quit programs." "$WORK/out" || fail "no quit line"
 
 # A taken port ends a headless run with exit code 1 and names the port and the port file.
-python3 -c 'import socket,sys,time; s=socket.socket(); s.bind(("127.0.0.1",int(sys.argv[1]))); s.listen(); time.sleep(30)' "$PORT" &
+# The listener sets SO_REUSEADDR, as servers do: the run above may have left
+# its side of a connection in TIME_WAIT on the port. The start waits until it
+# listens.
+python3 -c 'import socket,sys,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(("127.0.0.1",int(sys.argv[1]))); s.listen(); open(sys.argv[2], "w").close(); time.sleep(30)' "$PORT" "$WORK/listening" &
 PIDS+=("$!")
-sleep 0.3
-set +e; "$BIN" --headless --no-watchers > /dev/null 2> "$WORK/err2"; RC=$?; set -e
+for _ in $(seq 1 100); do [ -e "$WORK/listening" ] && break; sleep 0.1; done
+[ -e "$WORK/listening" ] || fail "the other program could not listen on $PORT"
+set +e; timeout 20 "$BIN" --headless --no-watchers > /dev/null 2> "$WORK/err2"; RC=$?; set -e
 [ "$RC" = 1 ] || fail "exit code $RC with the port taken"
 grep -q "$PORT" "$WORK/err2" && grep -q "my_app_config.json" "$WORK/err2" \
   || fail "stderr does not name the port and file: $(cat "$WORK/err2")"
