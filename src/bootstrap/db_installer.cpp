@@ -1,11 +1,15 @@
 #include "bootstrap/db_installer.h"
 
+#include <sqlite3.h>
+
 #include <ctime>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "bootstrap/migrator.h"
+#include "common/logging.h"
 #include "common/sqlite.h"
 
 namespace vk::bootstrap {
@@ -17,18 +21,47 @@ void copy_template(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::none);
 }
 
-// Refuses a file that SQLite cannot read as a database, without changing it.
-// `thorough` also walks every page, which is worth its time only before the
-// file's rows are carried over.
-void ensure_readable(const fs::path& path, bool thorough) {
+// A write that was cut short (the program was killed inside a transaction)
+// leaves a hot journal beside the file. SQLite rolls it back on the first read
+// of a connection that may write; a read-only connection cannot, and answers
+// one of these codes instead.
+bool needs_rollback(const db::SqliteError& e) {
+  return e.code() == SQLITE_READONLY_ROLLBACK || e.code() == SQLITE_READONLY_RECOVERY;
+}
+
+void read_schema(db::Connection& c) { c.prepare("SELECT count(*) FROM sqlite_master").step(); }
+
+// Brings the file back to its last committed state when a write was cut
+// short. Nothing is written otherwise.
+void finish_interrupted_write(const fs::path& path) {
   try {
     auto c = db::Connection::open(path, {.read_only = true});
-    c.prepare("SELECT count(*) FROM sqlite_master").step();
-    if (thorough) {
-      auto st = c.prepare("PRAGMA quick_check");
-      if (!st.step() || st.get_text(0) != "ok") {
-        throw db::SqliteError(11, st.column_count() ? st.get_text(0) : "integrity check failed");
-      }
+    read_schema(c);
+    return;
+  } catch (const db::SqliteError& e) {
+    if (!needs_rollback(e)) throw;
+  }
+  auto c = db::Connection::open(path);  // may write; never creates
+  read_schema(c);
+  log::get_logger("bootstrap")
+      ->warn("{}: the write that was under way when the program ended was rolled back",
+             path.string());
+}
+
+// Refuses a file that is not an intact database (SQLite cannot read it, or its
+// pages fail the quick check, as a file cut short does), without changing it.
+void ensure_intact(const fs::path& path) {
+  try {
+    finish_interrupted_write(path);
+    auto c = db::Connection::open(path, {.read_only = true});
+    auto st = c.prepare("PRAGMA quick_check");
+    std::vector<std::string> problems;
+    while (st.step()) problems.push_back(st.get_text(0));
+    if (problems != std::vector<std::string>{"ok"}) {
+      std::string text;
+      for (size_t i = 0; i < problems.size() && i < 3; ++i) text += (i ? "; " : "") + problems[i];
+      if (problems.size() > 3) text += "; ...";
+      throw db::SqliteError(SQLITE_CORRUPT, "integrity check failed: " + text);
     }
   } catch (const db::SqliteError& e) {
     throw BootstrapError("The database " + path.string() + " cannot be read (" + e.what() +
@@ -85,12 +118,11 @@ void migrate_db(const AppPaths& paths, int current, std::chrono::system_clock::t
     copy_template(paths.template_db(), db_path);
     return;
   }
-  ensure_readable(db_path, false);
+  ensure_intact(db_path);
   const int old = open_and_read_version(db_path);
   std::cout << "old:" << old << " new:" << current << std::endl;
   if (old == current) return;
   if (old > current) throw BootstrapError("DB version is newer than application");
-  ensure_readable(db_path, true);
   const fs::path backup = backup_old_db(db_path, now);
   copy_template(paths.template_db(), db_path);
   MigratorManager::getMigrator(old, current)->migrate(backup, db_path);

@@ -29,7 +29,11 @@ inline constexpr int CURRENT_SCHEMA_VERSION = 3;
 bool bootstart(const AppPaths& paths, int schema_version);
 
 // Ensures paths.db() holds a database of `current_schema_version`.
-// `now` names the backup of an older file.
+// `now` names the backup of an older file. An existing file is checked first:
+// a write that was cut short (a hot journal beside it) is rolled back, as
+// SQLite does for any writer, and a file SQLite cannot read or whose pages
+// fail the quick integrity check is refused with BootstrapError and left as
+// it is.
 void migrate_db(const AppPaths& paths, int current_schema_version,
                 std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

@@ -53,6 +53,12 @@ void save_port(const std::filesystem::path& port_file, int port) {
 bool can_bind(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  // The server binds with address reuse, and so must this test: without it the
+  // server's own connections of the last run, still in TIME_WAIT for a minute,
+  // make a free port look taken. A socket that listens on the port still
+  // fails the bind.
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));

@@ -46,7 +46,9 @@ int load_port(const std::filesystem::path& port_file);
 // Writes {"port": N} (no line end). A failure is logged as a warning.
 void save_port(const std::filesystem::path& port_file, int port);
 
-// True when a TCP socket can be bound to 127.0.0.1:port (no reuse options).
+// True when a TCP socket can be bound to 127.0.0.1:port with SO_REUSEADDR, as
+// the server binds: false while any socket listens on the port, true while
+// only connections of an ended run linger there (TIME_WAIT).
 bool can_bind(int port);
 
 // The first bindable port starting with `port`, asking `prompt` after each

@@ -2,13 +2,16 @@
 //
 // Every request of one HttpClient shares its cookie jar: cookies that answers
 // set are sent again with later requests to the same site. Redirects are
-// never followed (a 302 is an answer like any other) and no time-out is set.
+// never followed (a 302 is an answer like any other) and no time-out is set
+// unless set_timeout asks for one.
 // curl's codes are turned into HttpTransportError here; a status of 400 or
 // above is an answer, not an error.
 //
 // Thread rule: one HttpClient is used by one thread at a time.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -70,6 +73,14 @@ class HttpClient {
   std::optional<std::string> cookie(std::string_view name) const;
   void clear_cookies();
 
+  // Limits each later request to `limit` in all (zero: no limit). A request
+  // that runs out of time throws HttpTransportError (kCannotConnect).
+  void set_timeout(std::chrono::milliseconds limit) { timeout_ = limit; }
+  // `cancelled` is asked at least about once a second while a request runs;
+  // when it answers true the request is abandoned with HttpTransportError
+  // (kCannotConnect). It runs on the thread of the request.
+  void set_cancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+
   // `value` escaped for a URL query.
   static std::string escape(std::string_view value);
 
@@ -78,6 +89,8 @@ class HttpClient {
   HttpResponse perform(const Request& request);
 
   void* curl_;  // CURL*, owned
+  std::chrono::milliseconds timeout_{0};
+  std::function<bool()> cancelled_;
 };
 
 }  // namespace vk::awatch

@@ -110,6 +110,7 @@ void AudioWatcher::flush() {
 AudioWatcherSettings embedded_audio_settings(int port) {
   AudioWatcherSettings s;
   s.producer = embedded_producer_settings(port);
+  s.producer.records = RecordPath::kAudio;
   s.audio_config_target =
       "http://127.0.0.1:" + std::to_string(port) + "/api/Activity/DaemonSettings/1/";
   return s;
@@ -118,6 +119,7 @@ AudioWatcherSettings embedded_audio_settings(int port) {
 AudioWatcherSettings stand_alone_audio_settings(const ConfigManager& config) {
   AudioWatcherSettings s;
   s.producer = stand_alone_producer_settings(config);
+  s.producer.records = RecordPath::kAudio;
   s.audio_config_source =
       std::string(text::trim_ascii(config.get("Audio", "AUDIO_CONFIG_SOURCE", "")));
   s.audio_config_target =

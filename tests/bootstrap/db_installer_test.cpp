@@ -2,6 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "bootstrap/migrator.h"
 #include "common/sqlite.h"
@@ -43,7 +50,12 @@ class DbInstallerTest : public ::testing::Test {
   }
   std::string migrate_capturing_stdout() {
     ::testing::internal::CaptureStdout();
-    migrate_db(paths_, 3);
+    try {
+      migrate_db(paths_, 3);
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();  // one capture at a time
+      throw;
+    }
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -147,6 +159,134 @@ TEST_F(DbInstallerTest, ADamagedFileStopsTheStartAndIsLeftUntouched) {
   }
   EXPECT_EQ(testing::read_text(paths_.db()), junk);
   EXPECT_TRUE(backups().empty());
+}
+
+// Adds `rows` activity rows to the installed database in one transaction.
+void add_activities(db::Connection& c, int first, int rows) {
+  db::Transaction tx(c);
+  auto st = c.prepare(
+      "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes,"
+      " scrolls, app, title) VALUES (?, 1, 0, 0, 0, 0, 'editor', ?)");
+  for (int i = first; i < first + rows; ++i) {
+    st.bind_all("2024-05-01 00:00:00." + std::to_string(100000 + i), std::string(200, 'x'));
+    st.run();
+    st.reset();
+  }
+  tx.commit();
+}
+
+std::string integrity(const fs::path& path) {
+  auto c = db::Connection::open(path, {.read_only = true});
+  auto st = c.prepare("PRAGMA integrity_check");
+  st.step();
+  return st.get_text(0);
+}
+
+// A child process starts a large write in rollback-journal mode and is killed
+// with SIGKILL in the middle of it, after SQLite has already written pages of
+// the unfinished transaction into the file: what a kill during a bulk post or
+// an import leaves behind.
+void kill_during_a_write(const fs::path& db_path) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    try {
+      auto c = db::Connection::open(db_path);
+      c.exec("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 8; BEGIN IMMEDIATE");
+      auto st = c.prepare(
+          "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y,"
+          " strokes, scrolls, app, title) VALUES (?, 1, 0, 0, 0, 0, 'import', ?)");
+      for (int i = 0; i < 5000; ++i) {
+        st.bind_all("2024-06-01 00:00:00." + std::to_string(100000 + i), std::string(200, 'y'));
+        st.run();
+        st.reset();
+      }
+      (void)!::write(ready[1], "k", 1);
+      for (;;) ::pause();
+    } catch (...) {
+      ::_exit(3);
+    }
+  }
+  ::close(ready[1]);
+  pollfd p{ready[0], POLLIN, 0};
+  const bool mid_write = ::poll(&p, 1, 30000) == 1 && (p.revents & POLLIN);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ASSERT_TRUE(mid_write) << "the writer never got going";
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST_F(DbInstallerTest, AWriteCutShortByAKillIsRolledBackAndTheStartGoesOn) {
+  bootstart(paths_, 3);
+  {
+    auto c = open_db();
+    add_activities(c, 0, 50);
+  }
+  kill_during_a_write(paths_.db());
+  fs::path journal = paths_.db();
+  journal += "-journal";
+  ASSERT_TRUE(fs::exists(journal) && fs::file_size(journal) > 0) << "no hot journal was left";
+  {
+    // Without the rollback a reader sees a half-written file; a read-only one
+    // cannot roll back and refuses.
+    auto c = db::Connection::open(paths_.db(), {.read_only = true});
+    EXPECT_THROW(c.prepare("SELECT count(*) FROM activities_activity").step(), db::SqliteError);
+  }
+
+  EXPECT_EQ(migrate_capturing_stdout(), "old:3 new:3\n");
+  EXPECT_FALSE(fs::exists(journal) && fs::file_size(journal) > 0);
+  EXPECT_EQ(count("activities_activity"), 50);  // all of the committed rows, none of the cut write
+  EXPECT_EQ(integrity(paths_.db()), "ok");
+  EXPECT_TRUE(backups().empty());
+}
+
+TEST_F(DbInstallerTest, AFileCutToHalfIsRefusedAndLeftUntouched) {
+  bootstart(paths_, 3);
+  {
+    auto c = open_db();
+    add_activities(c, 0, 4000);  // the rows fill the second half of the file
+  }
+  ASSERT_EQ(integrity(paths_.db()), "ok");
+  fs::resize_file(paths_.db(), fs::file_size(paths_.db()) / 2);
+  {
+    // A file last written by a tool that does not keep SQLite's size field
+    // valid: SQLite then takes the size of the file as the database's size
+    // instead of refusing the short file at once.
+    std::fstream f(paths_.db(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(92);  // "version-valid-for", no longer equal to the change counter
+    f.write("\0\0\0\0", 4);
+  }
+  const auto before = testing::read_text(paths_.db());
+  {
+    // The schema and the version still read: only a walk of the pages tells.
+    auto c = db::Connection::open(paths_.db(), {.read_only = true});
+    ASSERT_EQ(read_schema_version(c), 3);
+  }
+  try {
+    migrate_db(paths_, 3);
+    FAIL() << "a file cut to half passed the check";
+  } catch (const BootstrapError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("cannot be read"));
+    EXPECT_THAT(e.what(), HasSubstr("left untouched"));
+  }
+  EXPECT_EQ(testing::read_text(paths_.db()), before);
+  EXPECT_TRUE(backups().empty());
+}
+
+TEST_F(DbInstallerTest, AnIntactFileWithRowsPassesTheCheckUnchanged) {
+  bootstart(paths_, 3);
+  {
+    auto c = open_db();
+    add_activities(c, 0, 400);
+  }
+  const auto before = testing::read_text(paths_.db());
+  EXPECT_EQ(migrate_capturing_stdout(), "old:3 new:3\n");
+  EXPECT_EQ(testing::read_text(paths_.db()), before);
 }
 
 TEST_F(DbInstallerTest, AnUnknownVersionPairNamesBothVersions) {

@@ -258,6 +258,11 @@ BrokenServer::BrokenServer(Mode mode) : mode_(mode) {
         const char reply[] = "this is not HTTP at all\r\n\r\n";
         (void)::send(fd, reply, sizeof reply - 1, MSG_NOSIGNAL);
       }
+      if (mode_ == Mode::kHang) {
+        std::lock_guard lock(mu_);
+        held_.push_back(fd);
+        continue;
+      }
       ::close(fd);
     }
   });
@@ -271,6 +276,7 @@ BrokenServer::~BrokenServer() {
   ::shutdown(listen_fd_, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
   ::close(listen_fd_);
+  for (int fd : held_) ::close(fd);
 }
 
 std::string BrokenServer::base_url() const {

@@ -8,6 +8,9 @@
 #include "backend/server.h"
 #include "common/files.h"
 #include "delivery/http_event_producer.h"
+#include "delivery/queued_event_producer.h"
+#include "delivery/record_bodies.h"
+#include "delivery/record_values.h"
 #include "delivery/remote_settings.h"
 #include "delivery/test_support.h"
 
@@ -89,6 +92,48 @@ TEST_F(LocalServerDeliveryTest, RecordsPooledWhileTheServerIsDownAreStoredInBulk
   EXPECT_TRUE(audio->request_pool().empty());
   EXPECT_EQ(count_rows("activities_activity"), 3);
   EXPECT_EQ(count_rows("activities_audioactivity"), 1);
+}
+
+// The server stored a list, but the run ended before the queue lost it: the
+// next run sends the list again together with a record that is new.
+TEST_F(LocalServerDeliveryTest, RecordsSentAgainAfterACrashAreStoredOnce) {
+  auto sent = make();
+  record(*sent, 0);
+  record(*sent, 1);
+  const Instant audio_start = at("2024-05-01T09:00:05Z");
+  sent->createAudioActivityEvent({"player", "song"}, audio_start, audio_start + 20s);
+  ASSERT_EQ(count_rows("activities_activity"), 2);
+  ASSERT_EQ(count_rows("activities_audioactivity"), 1);
+
+  const auto dir = paths().data_dir / "queue" / "local";
+  const auto utc = find_zone("UTC");
+  {
+    RecordQueue activity(dir / "activity.jsonl");
+    for (int minute : {0, 1, 2}) {
+      Instant start = at("2024-05-01T09:00:00Z") + std::chrono::minutes(minute);
+      activity.append(activity_body(RecorderData{start, 10.5, 2, 3, 4}, {"editor", "doc"},
+                                    start + 30s, clock_.now(), utc));
+    }
+    RecordQueue audio(dir / "audio.jsonl");
+    audio.append(audio_body({"player", "song"}, audio_start, audio_start + 20s, utc));
+  }
+
+  testing::LogCapture log;
+  for (RecordPath own : {RecordPath::kActivity, RecordPath::kAudio}) {
+    DeliveryQueueOptions options;
+    options.dir = dir;
+    options.own = own;
+    QueuedEventProducer again(url("/"), "UTC", "", "", false, options, clock_);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!again.request_pool().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(again.request_pool().empty()) << log.all();
+  }
+  EXPECT_EQ(count_rows("activities_activity"), 3);
+  EXPECT_EQ(query_text("SELECT count(DISTINCT start_time) FROM activities_activity"), "3");
+  EXPECT_EQ(count_rows("activities_audioactivity"), 1);
+  EXPECT_TRUE(log.has("sending them one by one")) << log.all();
 }
 
 TEST_F(LocalServerDeliveryTest, RemoteSettingsReadTheAudioSettingsFile) {

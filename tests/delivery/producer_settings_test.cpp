@@ -6,6 +6,7 @@
 #include "delivery/config_manager.h"
 #include "delivery/file_event_producer.h"
 #include "delivery/http_event_producer.h"
+#include "delivery/queued_event_producer.h"
 #include "delivery/stand_alone.h"
 #include "delivery/test_support.h"
 #include "testing/temp_dir.h"
@@ -21,6 +22,16 @@ TEST(ProducerSettings, EmbeddedRunsPostToTheLocalServerInUtcWithoutRotation) {
   EXPECT_EQ(s.time_zone, "UTC");
   EXPECT_EQ(s.ev_producer_class, "HttpEventProducerLocal");
   EXPECT_EQ(s.file_rotate, "None");
+  // The queue belongs to the program's own server, not to one port of it.
+  EXPECT_EQ(s.queue_dir, get_app_dir() / "queue" / "local");
+  EXPECT_EQ(embedded_producer_settings(9500).queue_dir, s.queue_dir);
+}
+
+TEST(ProducerSettings, EachOtherTargetHasAQueueFolderOfItsOwn) {
+  const fs::path data = "/data";
+  EXPECT_EQ(target_queue_dir(data, "https://vk.example.org:8443/team/"),
+            data / "queue" / "https___vk.example.org_8443_team_");
+  EXPECT_NE(target_queue_dir(data, "http://a/"), target_queue_dir(data, "http://b/"));
 }
 
 class ProducerSelectionTest : public ::testing::Test {
@@ -60,6 +71,10 @@ TEST_F(ProducerSelectionTest, TheClassNameSelectsTheProducer) {
     auto producer = create_producer(settings, "sound-");
     EXPECT_EQ(dynamic_cast<FileEventProducer*>(producer.get()) != nullptr, c.file)
         << c.producer_class;
+    // Every HTTP producer of a run keeps its records in the data directory.
+    auto* queued = dynamic_cast<QueuedEventProducer*>(producer.get());
+    EXPECT_EQ(queued != nullptr, !c.file) << c.producer_class;
+    EXPECT_EQ(settings.queue_dir, target_queue_dir(dir_.path(), server_.base_url()));
     EXPECT_EQ(logins() - logins_before, c.logs_in ? 1u : 0u) << c.producer_class;
     if (c.file) {
       auto* file = static_cast<FileEventProducer*>(producer.get());

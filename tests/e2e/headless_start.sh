@@ -44,7 +44,7 @@ STAND_IN=$!; PIDS+=("$STAND_IN")
 taken_or_given_up() { port_accepts "$PORT" || ! kill -0 "$STAND_IN"; }
 wait_until 30 taken_or_given_up
 port_accepts "$PORT" || fail "the stand-in did not take port $PORT"
-set +e; "$BIN" --headless --no-watchers > /dev/null 2> "$WORK/err2"; RC=$?; set -e
+set +e; timeout 20 "$BIN" --headless --no-watchers > /dev/null 2> "$WORK/err2"; RC=$?; set -e
 [ "$RC" = 1 ] || fail "exit code $RC with the port taken"
 grep -q "$PORT" "$WORK/err2" && grep -q "my_app_config.json" "$WORK/err2" \
   || fail "stderr does not name the port and file: $(cat "$WORK/err2")"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Kills the program with SIGKILL in the middle of a large bulk post and starts
+# it again: it must start at once, on an intact database that holds all of the
+# interrupted post or none of it. Then quits it normally after it has served
+# requests and starts it again at once on the same port.
+set -euo pipefail
+BIN=$(readlink -f "$1")
+WORK=$(mktemp -d)
+PID=
+CURL=
+cleanup() {
+  for p in "$PID" "$CURL"; do [ -n "$p" ] && kill -9 "$p" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+export HOME="$WORK/home"
+D="$HOME/.ve-karo"
+DB="$D/db.sqlite3"
+mkdir -p "$D" "$WORK/cwd"
+PORT=$(free_port)
+printf '{"port": %s}' "$PORT" > "$D/my_app_config.json"
+URL="http://127.0.0.1:$PORT"
+cd "$WORK/cwd"
+
+# Starts the program and waits until it answers; a start that takes more than
+# ten seconds or ends the process fails the test.
+RUN=0
+start() {
+  RUN=$((RUN + 1))
+  "$BIN" --headless --no-watchers > "$WORK/out.$RUN" 2> "$WORK/err.$RUN" &
+  PID=$!
+  local deadline=$((SECONDS + 10))
+  until curl -sf "$URL/api/" > /dev/null 2>&1; do
+    kill -0 "$PID" 2>/dev/null || fail "start $RUN ended: $(cat "$WORK/err.$RUN")"
+    [ $SECONDS -lt $deadline ] || fail "start $RUN did not answer within 10 s"
+    sleep 0.05
+  done
+}
+
+rows() { sqlite3 "$DB" "SELECT count(*) FROM activities_activity"; }
+
+# A journal whose header is written: SQLite has begun to put the transaction's
+# pages into the database file, and only a rollback brings the file back.
+hot_journal() {
+  [ -s "$DB-journal" ] && [ "$(head -c 4 "$DB-journal" | od -An -tx1 | tr -d ' \n')" = d9d505f9 ]
+}
+
+# A JSON list of $1 activity records starting on day $2 of June 2024.
+bulk_body() {
+  python3 - "$1" "$2" <<'EOF'
+import json, sys
+n, day = int(sys.argv[1]), int(sys.argv[2])
+records = [{"start_time": "2024-06-%02d %02d:%02d:%02d.%06d+0000" % (day, i // 3600 % 24, i // 60 % 60, i % 60, i // 86400),
+            "duration": 1, "distance_x": 0, "distance_y": 0, "strokes": 0, "scrolls": 0,
+            "app": "editor", "title": "record %d of a long list, with a title of some length" % i}
+           for i in range(n)]
+json.dump(records, sys.stdout)
+EOF
+}
+
+N=30000
+start
+INTERRUPTED=0
+for TRIAL in 1 2 3 4 5; do
+  bulk_body "$N" "$TRIAL" > "$WORK/bulk.json"
+  BEFORE=$(rows)
+  curl -s -o /dev/null -X POST -H 'Content-Type: application/json' \
+    --data-binary @"$WORK/bulk.json" "$URL/api/Activity/bulk/" &
+  CURL=$!
+  # Kill as soon as the transaction has begun to change the file.
+  deadline=$((SECONDS + 60))
+  while ! hot_journal && kill -0 "$CURL" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+    sleep 0.001
+  done
+  kill -9 "$PID"
+  wait "$PID" 2>/dev/null || true
+  wait "$CURL" 2>/dev/null || true
+  CURL=
+  if hot_journal; then INTERRUPTED=$((INTERRUPTED + 1)); fi
+
+  start
+  [ "$(sqlite3 "$DB" "PRAGMA integrity_check")" = ok ] || fail "trial $TRIAL: integrity check"
+  AFTER=$(rows)
+  [ "$AFTER" = "$BEFORE" ] || [ "$AFTER" = $((BEFORE + N)) ] \
+    || fail "trial $TRIAL: $BEFORE rows before, $AFTER after a post of $N"
+  echo "trial $TRIAL: writes cut short so far ${INTERRUPTED}, rows $BEFORE -> $AFTER"
+  [ "$INTERRUPTED" -ge 2 ] && break
+done
+[ "$INTERRUPTED" -ge 1 ] || fail "no kill landed inside a write transaction"
+grep -qi "readonly" "$WORK"/err.* && fail "a start met a read-only database"
+
+# Quitting after serving requests leaves the server's side of each connection
+# in TIME_WAIT; a start right after must still get the port.
+for _ in 1 2 3; do curl -sf "$URL/api/" > /dev/null; done
+kill -INT "$PID"
+set +e; wait "$PID"; RC=$?; set -e
+PID=
+[ "$RC" = 0 ] || fail "exit code $RC after SIGINT"
+start
+kill -INT "$PID"
+wait "$PID" || true
+PID=
+echo "crash restart: ok"
