@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "activities/storage/tables.h"
 #include "activities/records.h"
+#include "activities/storage/tables.h"
 #include "common/csv.h"
 #include "common/datetime.h"
 #include "common/logging.h"
