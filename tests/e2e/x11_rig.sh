@@ -65,13 +65,29 @@ start_pulse() {
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
 }
 
+# True once the window manager names window $1 the active window; asks it to
+# activate the window otherwise. (xdotool's windowactivate --sync gives up
+# silently when the window manager is not ready to name an active window.)
+active() {
+  [[ $(xdotool getactivewindow) == "$1" ]] && return 0
+  xdotool windowactivate "$1"
+  return 1
+}
+
+# Waits for the window that `xdotool search ARGS...` finds to be shown, then
+# until it is the active window. Prints its id.
+bring_to_front() {
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible "$@" 2>/dev/null | head -1)
+  [[ -n $id ]] && wait_until 30 active "$id" && echo "$id"
+}
+
 # Starts a test window and waits until the window manager makes it active.
 open_window() {
   local title=$1
   shift
   bg "$X_TEST_WINDOW" --title "$title" "$@"
-  timeout 30 xdotool search --sync --name "^$title\$" windowactivate --sync >/dev/null 2>&1 \
-    || fail "window '$title' did not come to the front"
+  bring_to_front --name "^$title\$" >/dev/null || fail "window '$title' did not come to the front"
 }
 
 # The state PulseAudio gives the null sink: RUNNING while a stream plays into
