@@ -65,21 +65,27 @@ start_pulse() {
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
 }
 
-# True once the window manager names window $1 the active window; asks it to
-# activate the window otherwise. (xdotool's windowactivate --sync gives up
-# silently when the window manager is not ready to name an active window.)
-active() {
+# True once the window manager names window $1 the active window. Until then
+# it asks again: to map the window while it is not shown (openbox loses map
+# requests made while it starts up, after it already claims to be running),
+# or to activate it (xdotool's windowactivate --sync gives up silently while
+# no window is active).
+in_front() {
+  if ! xwininfo -id "$1" | grep -q "Map State: IsViewable"; then
+    xdotool windowmap "$1"
+    return 1
+  fi
   [[ $(xdotool getactivewindow) == "$1" ]] && return 0
   xdotool windowactivate "$1"
   return 1
 }
 
-# Waits for the window that `xdotool search ARGS...` finds to be shown, then
-# until it is the active window. Prints its id.
+# Waits for the window that `xdotool search ARGS...` finds, then until it is
+# shown and active. Prints its id.
 bring_to_front() {
   local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible "$@" 2>/dev/null | head -1)
-  [[ -n $id ]] && wait_until 30 active "$id" && echo "$id"
+  id=$(timeout 30 xdotool search --sync "$@" 2>/dev/null | head -1)
+  [[ -n $id ]] && wait_until 30 in_front "$id" && echo "$id"
 }
 
 # Starts a test window and waits until the window manager makes it active.
