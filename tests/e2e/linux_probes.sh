@@ -24,11 +24,11 @@ window_reads $'x_test_window\tPlain title' || fail "plain: $("$PROBE" window 2>&
 
 # Older toolkits: WM_NAME only, as COMPOUND_TEXT, two lines; no process id.
 bg "$X_TEST_WINDOW" --compound-title --no-pid --class JpApp
-timeout 30 xdotool search --sync --class JpApp windowactivate --sync >/dev/null 2>&1
+bring_to_front --class JpApp >/dev/null || fail "the JpApp window did not come to the front"
 window_reads $'JpApp\t日本語' || fail "compound text: $("$PROBE" window 2>&1)"
 
 open_window $'first line\nsecond line' 2>/dev/null || true
-timeout 30 xdotool search --sync --name '^first line' windowactivate --sync >/dev/null 2>&1
+bring_to_front --name '^first line' >/dev/null || fail "the two-line window did not come to the front"
 window_reads $'x_test_window\tfirst line' || fail "two lines: $("$PROBE" window 2>&1)"
 
 # With every window closed no window is active: a clear error, not a crash.

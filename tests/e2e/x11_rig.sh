@@ -65,13 +65,35 @@ start_pulse() {
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
 }
 
+# True once the window manager names window $1 the active window. Until then
+# it asks again: to map the window while it is not shown (openbox loses map
+# requests made while it starts up, after it already claims to be running),
+# or to activate it (xdotool's windowactivate --sync gives up silently while
+# no window is active).
+in_front() {
+  if ! xwininfo -id "$1" | grep -q "Map State: IsViewable"; then
+    xdotool windowmap "$1"
+    return 1
+  fi
+  [[ $(xdotool getactivewindow) == "$1" ]] && return 0
+  xdotool windowactivate "$1"
+  return 1
+}
+
+# Waits for the window that `xdotool search ARGS...` finds, then until it is
+# shown and active. Prints its id.
+bring_to_front() {
+  local id
+  id=$(timeout 30 xdotool search --sync "$@" 2>/dev/null | head -1)
+  [[ -n $id ]] && wait_until 30 in_front "$id" && echo "$id"
+}
+
 # Starts a test window and waits until the window manager makes it active.
 open_window() {
   local title=$1
   shift
   bg "$X_TEST_WINDOW" --title "$title" "$@"
-  timeout 30 xdotool search --sync --name "^$title\$" windowactivate --sync >/dev/null 2>&1 \
-    || fail "window '$title' did not come to the front"
+  bring_to_front --name "^$title\$" >/dev/null || fail "window '$title' did not come to the front"
 }
 
 # The state PulseAudio gives the null sink: RUNNING while a stream plays into
