@@ -5,8 +5,8 @@
 #   installs it with apt-get, as an ordinary user starts `ve-karo --headless`,
 #   reads /api/ and /dashboard, uploads a file (it must land in ~/.ve-karo/media
 #   and be served), stops the program with SIGINT (exit 0), checks that no
-#   file of the package changed, then removes and purges the package and
-#   checks that ~/.ve-karo is untouched.
+#   file of the package changed, then removes the package (apt-get remove),
+#   purges it (dpkg --purge) and checks that ~/.ve-karo is untouched.
 #
 #   tests/package/clean_install.sh [--deb FILE] [--keep-root]
 #
@@ -117,7 +117,7 @@ fi
 echo "package: $DEB"
 
 step "lintian"
-lintian --info --display-info "$DEB" || fail "lintian found errors"
+lintian --display-info --pedantic "$DEB" || fail "lintian found errors"
 
 step "desktop-file-validate"
 WORK=$(mktemp -d /var/tmp/ve-karo-package-work.XXXXXX)
@@ -169,9 +169,12 @@ in_root() { chroot "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRON
 
 step "apt-get install ./$(basename "$DEB")"
 cp "$DEB" "$ROOT/tmp/"
-in_root apt-get update -q
-# Without recommends, so that the Depends alone are shown to be enough.
-in_root sh -c "cd /tmp && apt-get install -y -q --no-install-recommends ./$(basename "$DEB")"
+# Without recommends, so that the Depends alone are shown to be enough. apt's
+# long output goes to a log, shown when it fails.
+in_root sh -c "apt-get update -q && cd /tmp &&
+  apt-get install -y -q --no-install-recommends ./$(basename "$DEB")" >"$WORK/apt.log" 2>&1 \
+  || { tail -n 40 "$WORK/apt.log"; fail "apt-get install failed"; }
+grep -E '^(Need to get|After this operation)' "$WORK/apt.log" || true
 in_root dpkg -s ve-karo | grep -E '^(Version|Depends):'
 [[ -x $ROOT/usr/bin/ve-karo ]] || fail "no /usr/bin/ve-karo"
 
@@ -188,7 +191,7 @@ OWNER=$(in_root stat -c %U "$HOME_DIR/.ve-karo" "$HOME_DIR/.ve-karo/media" "$HOM
 in_root setpriv --reuid="$USER_NAME" --regid="$USER_NAME" --init-groups \
   sh -c "touch $HOME_DIR/.ve-karo/media/.writable && rm $HOME_DIR/.ve-karo/media/.writable" \
   || fail "~/.ve-karo/media is not writable by $USER_NAME"
-for f in db.sqlite3 config/audio_settings.json logs/daemon.log my_app_config.json media/probe.txt; do
+for f in db.sqlite3 config/audio_settings.json logs/daemon.log logs/server.log media/probe.txt; do
   [[ -f $D/$f ]] || fail "~/.ve-karo/$f is missing"
 done
 echo "~/.ve-karo: $(cd "$D" && find . -type f | sort | tr '\n' ' ')"
@@ -196,13 +199,16 @@ in_root dpkg --verify ve-karo || fail "files of the package changed at run time"
 echo "dpkg --verify: no file of the package changed"
 
 ( cd "$D" && find . -printf '%p %s %T@\n' | sort ) >"$WORK/home.before"
-for action in remove purge; do
-  step "apt-get $action ve-karo"
-  in_root apt-get "$action" -y -q ve-karo
+# apt-get remove, then dpkg --purge: apt no longer knows a removed local
+# package, and a package without conffiles is gone after remove anyway.
+for action in "apt-get remove -y -q ve-karo" "dpkg --purge ve-karo"; do
+  step "$action"
+  in_root $action >"$WORK/remove.log" 2>&1 || { cat "$WORK/remove.log"; fail "$action failed"; }
+  grep -E '^(Removing|Purging) ve-karo|warning' "$WORK/remove.log" || true
   [[ ! -e $ROOT/usr/bin/ve-karo && ! -e $ROOT/usr/share/ve-karo ]] || fail "files left after $action"
   ( cd "$D" && find . -printf '%p %s %T@\n' | sort ) >"$WORK/home.after"
   cmp -s "$WORK/home.before" "$WORK/home.after" || fail "~/.ve-karo changed on $action"
-  echo "~/.ve-karo untouched after apt-get $action"
+  echo "~/.ve-karo untouched"
 done
 
 step "clean install: ok"
