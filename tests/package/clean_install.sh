@@ -111,16 +111,25 @@ fi
 
 if [[ -z $DEB ]]; then
   step "building the package"
-  DEB=$("$REPO/scripts/package.sh" | tail -n 1)
+  DEB=$("$REPO/scripts/package.sh" | tee /dev/stderr | tail -n 1)
 fi
 [[ -f $DEB ]] || fail "no package at '$DEB'"
 echo "package: $DEB"
+
+WORK=$(mktemp -d /var/tmp/ve-karo-package-work.XXXXXX)
+ROOT="$WORK/root"
+cleanup() {
+  local rc=$?
+  if mountpoint -q "$ROOT/proc"; then umount "$ROOT/proc"; fi
+  if ((KEEP)); then echo "root kept: $ROOT"; else rm -rf --one-file-system "$WORK"; fi
+  exit "$rc"
+}
+trap cleanup EXIT
 
 step "lintian"
 lintian --display-info --pedantic "$DEB" || fail "lintian found errors"
 
 step "desktop-file-validate"
-WORK=$(mktemp -d /var/tmp/ve-karo-package-work.XXXXXX)
 dpkg-deb -x "$DEB" "$WORK/unpacked"
 desktop-file-validate "$WORK/unpacked/usr/share/applications/ve-karo.desktop" \
   || fail "the desktop entry is not valid"
@@ -145,15 +154,6 @@ if [[ ! -f $TARBALL ]]; then
 else
   echo "using the bootstrapped root in $TARBALL"
 fi
-
-ROOT="$WORK/root"
-cleanup() {
-  local rc=$?
-  mountpoint -q "$ROOT/proc" && umount "$ROOT/proc"
-  if ((KEEP)); then echo "root kept: $ROOT"; else rm -rf --one-file-system "$WORK"; fi
-  exit "$rc"
-}
-trap cleanup EXIT
 
 step "unpacking a fresh root"
 mkdir -p "$ROOT"
