@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package Ve-Karo needs to build, run and test.
+# Installs every Debian 12 package Ve-Karo needs to build, run and test
+# (--test), or to build its Debian package (--package).
 # Idempotent: packages already present are skipped by apt. Runs apt-get as
 # root, or through sudo otherwise.
 set -euo pipefail
@@ -17,10 +18,15 @@ command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
 TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox)
 
+# What scripts/package.sh uses besides the build: dpkg-buildflags and
+# dpkg-shlibdeps (dpkg-dev), and file, with which cpack finds the programs.
+PACKAGE_PACKAGES=(dpkg-dev file)
+
 want=("${BUILD_PACKAGES[@]}")
-if [[ "${1:-}" == "--test" ]]; then
-  want+=("${TEST_PACKAGES[@]}")
-fi
+case "${1:-}" in
+  --test) want+=("${TEST_PACKAGES[@]}") ;;
+  --package) want+=("${PACKAGE_PACKAGES[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

@@ -8,6 +8,7 @@
 #include "bootstrap/port.h"
 #include "common/app_dir.h"
 #include "common/logging.h"
+#include "common/paths.h"
 #include "delivery/stand_alone.h"
 #include "shell/options.h"
 #include "shell/port_input.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    AppPaths paths{get_app_dir(), shell::resource_dir(options, argv[0])};
+    const AppPaths paths = with_upload_dir({get_app_dir(), shell::resource_dir(options, argv[0])});
     if (options.stand_alone) return run_stand_alone(options, paths, shell::system_watchers());
     if (!options.headless) {
       if (shell::qt::can_show_windows()) {

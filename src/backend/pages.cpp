@@ -4,6 +4,7 @@
 
 #include "backend/diagnostic_page.h"
 #include "common/files.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "rest/errors.h"
 
@@ -93,7 +94,14 @@ rest::Response StaticFiles::handle(rest::RequestContext& ctx) {
 }
 
 rest::Response MediaFiles::handle(rest::RequestContext& ctx) {
-  return serve_from(ctx.paths().media_dir(), ctx);
+  const AppPaths& paths = ctx.paths();
+  // Uploads first; the shipped media folder answers for the files it brings
+  // when uploads are kept elsewhere.
+  if (paths.media_dir() != paths.shipped_media_dir() &&
+      !file_inside(paths.media_dir(), ctx.path_param("path"))) {
+    return serve_from(paths.shipped_media_dir(), ctx);
+  }
+  return serve_from(paths.media_dir(), ctx);
 }
 
 }  // namespace vk::backend

@@ -35,7 +35,8 @@ std::string usage() {
          "  --no-watchers    start no window or audio watcher\n"
          "  --stand-alone    run only the watchers, as config/config.ini in the data\n"
          "                   directory says, until SIGINT or SIGTERM (no server, no tray)\n"
-         "  --resources DIR  the resource directory (default: resources beside the program)\n";
+         "  --resources DIR  the resource directory (default: resources beside the program,\n"
+         "                   else ../share/ve-karo from the program's folder)\n";
 }
 
 std::filesystem::path resource_dir(const Options& options, const std::filesystem::path& argv0) {
@@ -43,7 +44,19 @@ std::filesystem::path resource_dir(const Options& options, const std::filesystem
   std::error_code ec;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0);
-  return exe.parent_path() / "resources";
+  return resource_dir_near(exe.parent_path(), installed_resources_from_bin());
 }
+
+std::filesystem::path resource_dir_near(const std::filesystem::path& program_dir,
+                                        const std::filesystem::path& installed) {
+  std::error_code ec;
+  const auto beside = (program_dir / "resources").lexically_normal();
+  if (std::filesystem::is_directory(beside, ec)) return beside;
+  const auto shared = (program_dir / installed).lexically_normal();
+  if (std::filesystem::is_directory(shared, ec)) return shared;
+  return beside;
+}
+
+std::filesystem::path installed_resources_from_bin() { return VK_RESOURCES_FROM_BIN; }
 
 }  // namespace vk::shell

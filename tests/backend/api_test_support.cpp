@@ -180,7 +180,7 @@ ApiTest::ApiTest() = default;
 ApiTest::~ApiTest() { stop_server(); }
 
 void ApiTest::SetUp() {
-  paths_ = AppPaths{scratch_ / "data", resources_};
+  paths_ = with_upload_dir({scratch_ / "data", resources_});
   fs::create_directories(paths_.data_dir);
   fs::copy_file(resource_dir() / "db.sqlite3", paths_.db());
   server_ = std::make_unique<backend::Server>(paths_);

@@ -98,7 +98,8 @@ class ApiTest : public ::testing::Test {
   void TearDown() override;
 
   // The resource directory the server is given; a fixture may point it at a
-  // scratch copy (see copy_resources) before SetUp runs.
+  // scratch copy (see copy_resources) before SetUp runs. Uploads go where
+  // with_upload_dir puts them, as in the program.
   std::filesystem::path resources_ = resource_dir();
 
   // Stops the server and waits for its thread; later verbs fail. Call it to

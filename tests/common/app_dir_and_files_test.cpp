@@ -4,6 +4,8 @@
 
 #include "common/app_dir.h"
 #include "common/files.h"
+#include "common/paths.h"
+#include "testing/read_only_folder.h"
 #include "testing/temp_dir.h"
 
 namespace vk {
@@ -26,6 +28,36 @@ TEST(AppDir, FollowsEachPlatformsRule) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "LOCALAPPDATA is not set");
   }
+}
+
+// Uploads stay in the resource directory's media folder while this process
+// may write there, and go to the data directory otherwise.
+TEST(UploadDir, IsTheShippedMediaFolderOnlyWhenItCanBeWritten) {
+  testing::TempDir dir;
+  const AppPaths base{dir / "data", dir / "resources"};
+  // No resource directory at all.
+  EXPECT_EQ(with_upload_dir(base).media_dir(), dir / "data" / "media");
+
+  std::filesystem::create_directories(base.resource_dir);
+  EXPECT_EQ(with_upload_dir(base).media_dir(),
+            base.shipped_media_dir());  // created on first upload
+  std::filesystem::create_directories(base.shipped_media_dir());
+  EXPECT_EQ(with_upload_dir(base).media_dir(), base.shipped_media_dir());
+  {
+    testing::ReadOnlyFolder read_only(base.shipped_media_dir());
+    if (!read_only.ok()) GTEST_SKIP() << "cannot take write access away here";
+    const AppPaths chosen = with_upload_dir(base);
+    EXPECT_EQ(chosen.media_dir(), dir / "data" / "media");
+    EXPECT_EQ(chosen.shipped_media_dir(), base.shipped_media_dir());
+    EXPECT_EQ(chosen.audio_settings_template(), base.shipped_media_dir() / "audio_settings.json");
+  }
+  {
+    std::filesystem::remove(base.shipped_media_dir());
+    testing::ReadOnlyFolder read_only(base.resource_dir);
+    ASSERT_TRUE(read_only.ok());
+    EXPECT_EQ(with_upload_dir(base).media_dir(), dir / "data" / "media");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "data"));  // nothing is created
 }
 
 TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoSibling) {

@@ -27,6 +27,20 @@ TEST(Options, ReadsTheFlags) {
   EXPECT_THROW(parse_options({"--bogus"}), std::invalid_argument);
 }
 
+TEST(Options, TheResourcesBesideTheProgramComeFirstThenThoseOfAnInstallation) {
+  testing::TempDir dir;
+  const fs::path bin = dir / "bin";
+  const fs::path installed = installed_resources_from_bin();
+  EXPECT_EQ(installed, fs::path("../share/ve-karo"));
+  fs::create_directories(bin);
+  EXPECT_EQ(resource_dir_near(bin, installed), bin / "resources");  // named when none exists
+  fs::create_directories(dir / "share" / "ve-karo");
+  EXPECT_EQ(resource_dir_near(bin, installed), dir / "share" / "ve-karo");
+  fs::create_directories(bin / "resources");
+  EXPECT_EQ(resource_dir_near(bin, installed), bin / "resources");
+  EXPECT_EQ(resource_dir(parse_options({"--resources", "/r"}), bin / "ve-karo"), fs::path("/r"));
+}
+
 TEST(ProducerConfig, DefaultUnlessTheFileNamesAnother) {
   testing::TempDir dir;
   auto file = dir / "config.ini";
