@@ -34,7 +34,7 @@ TEST(AppDir, FollowsEachPlatformsRule) {
 // may write there, and go to the data directory otherwise.
 TEST(UploadDir, IsTheShippedMediaFolderOnlyWhenItCanBeWritten) {
   testing::TempDir dir;
-  const AppPaths base{dir / "data", dir / "resources"};
+  const AppPaths base{dir / "data", dir / "resources", {}};
   // No resource directory at all.
   EXPECT_EQ(with_upload_dir(base).media_dir(), dir / "data" / "media");
 
