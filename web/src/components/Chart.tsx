@@ -1,5 +1,7 @@
-import { useEffect, useRef } from 'preact/hooks';
-import { type ChartOption, echarts } from './echarts';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
+import { claimDrawn } from '../lib/drawn';
+import { echarts } from './echarts';
+import type { ChartOption } from './theme';
 
 interface Props {
   option: ChartOption;
@@ -10,20 +12,33 @@ interface Props {
 
 /**
  * One ECharts canvas. The element carries data-drawn once the chart has
- * finished drawing its current option, which the browser tests and the
- * benchmark wait for.
+ * finished drawing its current option; until then the view does not count
+ * as drawn.
  */
 export function Chart({ option, height = 280, label, onClick }: Props) {
   const el = useRef<HTMLDivElement>(null);
   const chart = useRef<echarts.ECharts | null>(null);
   const clickRef = useRef(onClick);
   clickRef.current = onClick;
+  // the claim on the view's drawn state for the option being drawn
+  const drawing = useRef<(() => void) | null>(null);
+
+  // taken in the same commit that shows the chart, so the view never looks
+  // drawn between its data arriving and its chart being drawn
+  useLayoutEffect(() => {
+    drawing.current?.();
+    drawing.current = claimDrawn();
+  }, [option]);
 
   useEffect(() => {
     const node = el.current!;
     const c = echarts.init(node, undefined, { renderer: 'canvas' });
     chart.current = c;
-    c.on('finished', () => node.setAttribute('data-drawn', '1'));
+    c.on('finished', () => {
+      node.setAttribute('data-drawn', '1');
+      drawing.current?.();
+      drawing.current = null;
+    });
     c.on('click', (p) => clickRef.current?.(p as never));
     const ro = new ResizeObserver(() => c.resize());
     ro.observe(node);
@@ -31,6 +46,8 @@ export function Chart({ option, height = 280, label, onClick }: Props) {
       ro.disconnect();
       c.dispose();
       chart.current = null;
+      drawing.current?.();
+      drawing.current = null;
     };
   }, []);
 
