@@ -1,7 +1,7 @@
 import type { JSX } from 'preact';
 import { useEffect, useLayoutEffect } from 'preact/hooks';
 import { ROUTES, type RouteInfo, routeFor } from './routes';
-import { loadPerspectives, loadSettings, navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
+import { navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
 import { type PeriodKind, PERIOD_NAMES_JA, formatDate, parseDate, periodLabel, sameDate, shiftPeriod, todayInTokyo } from './lib/tokyo';
 import { ErrorBox, Loading } from './components/states';
 import { POLICY_NAMES } from './lib/policy';
@@ -188,10 +188,6 @@ setDrawnTarget(() => document.querySelector<HTMLElement>('main.content'));
 export function App() {
   const s = useAppState();
   const route = routeFor(s.path);
-  useEffect(() => {
-    void loadSettings();
-    void loadPerspectives();
-  }, []);
   useEffect(() => {
     document.title = route ? `${route.title} | Ve-Karo` : 'Ve-Karo';
   }, [route]);

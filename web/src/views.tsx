@@ -4,6 +4,7 @@
 
 import type { ComponentType } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { loadCharts } from './components/Chart';
 
 type Loader = () => Promise<ComponentType>;
 
@@ -22,6 +23,9 @@ const LOADERS: Record<string, Loader> = {
   '/settings': () => import('./views/Settings').then((m) => m.SettingsView),
   '/about_this': () => import('./views/About').then((m) => m.AboutView),
 };
+
+// the views that draw charts
+const DRAWING = new Set(['/dashboard', '/date_graphs', '/week_graphs', '/month_graphs', '/year_graphs', '/all_graphs', '/bar_graphs', '/multi_categorize']);
 
 interface Entry {
   promise: Promise<ComponentType>;
@@ -63,6 +67,11 @@ export function useView(path: string): { view: ComponentType | null; error: unkn
   const [, rerender] = useState(0);
   const [attempt, setAttempt] = useState(0);
   const entry = loadView(path);
+  const shown = entry?.view !== undefined;
+  // after the commit that showed the view, whose requests are then out
+  useEffect(() => {
+    if (shown && DRAWING.has(path)) loadCharts().catch(() => undefined);
+  }, [shown, path]);
   useEffect(() => {
     if (!entry || entry.view || entry.error !== undefined) return;
     let live = true;
