@@ -72,17 +72,17 @@ export function useView(path: string): { view: ComponentType | null; error: unkn
   useEffect(() => {
     if (shown && DRAWING.has(path)) loadCharts().catch(() => undefined);
   }, [shown, path]);
+  const settled = shown || entry?.error !== undefined;
   useEffect(() => {
-    if (!entry || entry.view || entry.error !== undefined) return;
+    if (!entry || settled) return;
     let live = true;
-    entry.promise.then(
-      () => live && rerender((n) => n + 1),
-      () => live && rerender((n) => n + 1),
-    );
+    // also when the load ended between this render and now
+    const again = () => live && rerender((n) => n + 1);
+    entry.promise.then(again, again);
     return () => {
       live = false;
     };
-  }, [entry, attempt]);
+  }, [entry, settled, attempt]);
   return {
     view: entry?.view ?? null,
     error: entry?.error,
