@@ -319,6 +319,7 @@ cat_out = []
 for label, lo, hi, period in CATEGORISED:
     rng_q = f"start={quote(lo, safe='')}&end={quote(hi, safe='')}&show_policy=3"
     baseline = f"{base}/merged_event/?{rng_q}"
+    by_app = f"{base}/merged_event/?{rng_q}&merged_item=app"
     requests = [
         ("sort_out_by_categories", f"{base}/sort_out_by_categories/?{rng_q}&p_id={pid}"),
         ("sort_out_by_categories summarize",
@@ -332,14 +333,15 @@ for label, lo, hi, period in CATEGORISED:
             with open(body, "rb") as f:
                 fail(f"{label} {name}: answered {code}: {f.read(300).decode('utf-8', 'replace')}")
             ok = False
-    t = {name: [] for name, _ in [("merged_event", baseline)] + requests}
+    t = {name: [] for name, _ in [("merged_event", baseline), ("by_app", by_app)] + requests}
     for _ in range(reps):
         t["merged_event"].append(curl_once(baseline)[1])
+        t["by_app"].append(curl_once(by_app)[1])
         for name, url in requests:
             t[name].append(curl_once(url)[1])
     m = {k: statistics.median(v) for k, v in t.items()}
     for name, _ in requests:
-        cat_out.append((f"{name} {label}", m["merged_event"], m[name]))
+        cat_out.append((f"{name} {label}", m["merged_event"], m[name], m["by_app"]))
 
 
 # ---- categorised events: rule perspective against an active predictor ----------
@@ -382,12 +384,14 @@ if predictor_row:
 
 print()
 print("categorisation (perspective of 30 categories, 300 keywords, 1,000 pairs; show_policy 3)")
-head = f"{'request':<40} {'merged_event s':>15} {'categorised s':>14} {'ratio':>6}"
+head = (f"{'request':<40} {'merged_event s':>15} {'categorised s':>14} {'ratio':>6}"
+        f"{'':<21} {'by app s':>9} {'ratio':>6}")
 print(head)
 print("-" * len(head))
-for name, me, cs in cat_out:
-    r = cs / me
-    print(f"{name:<40} {me:>15.4f} {cs:>14.4f} {r:>6.2f} {'met' if r <= 2.0 else 'NOT met'} (goal 2.0)")
+for name, me, cs, ba in cat_out:
+    r, ra = cs / me, cs / ba
+    print(f"{name:<40} {me:>15.4f} {cs:>14.4f} {r:>6.2f} {'met' if r <= 2.0 else 'NOT met'} (goal 2.0) "
+          f"{ba:>9.4f} {ra:>6.2f} {'met' if ra <= 2.0 else 'NOT met'}")
 print()
 print("combined window and audio activity (floor: the same window and audio rows read by sqlite3)")
 head = f"{'request':<30} {'records':>8} {'floor':>14} {'floor s':>8} {'server s':>9} {'ratio':>6} {'goal':>5}"

@@ -1,10 +1,15 @@
 #!/usr/bin/env node
 // Times the dashboard in Chromium against the real server: from navigation
-// to the last chart drawn, next to the slowest single API call of the same
-// view (each call of the view replayed alone in the page, so the figure is
-// the call's own time, not its wait behind the others). Goal: at most 1.5x.
+// to the view's "drawn" state (the dashboard sets data-drawn on its content
+// element and records the performance mark "view-drawn" once all of the
+// view's data has arrived and its charts have rendered), next to the slowest
+// single API call of the same view (each call of the view replayed alone in
+// the page, so the figure is the call's own time, not its wait behind the
+// others). Goal: opened by its address, at most 1.5x the slowest call.
 // Two navigations are timed: opening the view by its address (page, scripts
-// and data) and reaching it from another view through the menu (data only).
+// and data; the browser's cache is kept, as for a user who has opened the
+// dashboard before, and also emptied first) and reaching it from another
+// view through the menu (data only).
 //
 //   node bench/web/run_web_bench.mjs [--reps N]
 // Environment as for the browser tests: VK_BINARY, VK_RESOURCES, VK_WEB_DIR.
@@ -13,6 +18,7 @@ import { DAY, launchBrowser, openPage, startServer } from '../../tests/web/brows
 import { seedHistory, seedPerspective } from '../../tests/web/browser/seed.mjs';
 
 const reps = Number(process.argv[process.argv.indexOf('--reps') + 1]) || 5;
+const GOAL = 1.5;
 
 const SCENARIOS = [
   { name: '忙しい日（2,000件）/dashboard', path: `/dashboard?date=${DAY}` },
@@ -22,22 +28,31 @@ const SCENARIOS = [
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const READY = () =>
-  !document.querySelector('.state-loading') &&
-  document.querySelector('.content > *') &&
-  [...document.querySelectorAll('.chart')].every((c) => c.hasAttribute('data-drawn'));
+/** The time of the last "view-drawn" mark for `route` (ms from the navigation's start), or false. */
+const DRAWN_AT = (route) => {
+  const el = document.querySelector('main.content[data-drawn]');
+  if (!el || el.getAttribute('data-drawn') !== route) return false;
+  const marks = performance.getEntriesByName('view-drawn').filter((m) => m.detail === route);
+  return marks.length ? marks[marks.length - 1].startTime : false;
+};
 
-/** Replays the GET API calls of a view one by one in the page and answers the slowest. */
-async function slowestCall(page, urls) {
+/** What the marker promises, checked on the page: nothing loading, every chart drawn. */
+const COMPLETE = () =>
+  !document.querySelector('.state-loading') && [...document.querySelectorAll('.chart')].every((c) => c.hasAttribute('data-drawn'));
+
+/** Replays the GET API calls of a view one by one in the page: the slowest and the sum. */
+async function replayCalls(page, urls) {
   return page.evaluate(async (list) => {
     let slowest = { ms: 0, url: '' };
+    let sum = 0;
     for (const url of list) {
       const t0 = performance.now();
       await (await fetch(url)).arrayBuffer();
       const ms = performance.now() - t0;
+      sum += ms;
       if (ms > slowest.ms) slowest = { ms, url };
     }
-    return slowest;
+    return { slowest, sum };
   }, urls);
 }
 
@@ -46,34 +61,40 @@ async function slowestCall(page, urls) {
  * data), `inApp` reaches it from another view through the menu, as a user
  * moves around (data only; the page is already there).
  */
-async function timeView(context, base, path) {
+async function timeView(context, base, path, { cold }) {
   const { page } = await openPage(context, null);
+  if (cold) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.clearBrowserCache');
+    await cdp.detach();
+  }
+  const [route, query] = path.split('?');
   const calls = [];
   page.on('request', (r) => {
     if (new URL(r.url()).pathname.startsWith('/api/') && r.method() === 'GET') calls.push(r.url());
   });
+  let bytes = 0;
+  page.on('response', async (r) => {
+    const len = Number((await r.allHeaders())['content-length'] ?? 0);
+    if (new URL(r.url()).pathname.startsWith('/static/')) bytes += len;
+  });
   await page.goto(base + path);
-  // performance.now() counts from the start of the navigation
-  const load = await (await page.waitForFunction(`(${READY})() ? performance.now() : false`, null, { timeout: 120000, polling: 'raf' })).jsonValue();
+  const load = await (await page.waitForFunction(DRAWN_AT, route, { timeout: 120000, polling: 'raf' })).jsonValue();
+  const complete = await page.evaluate(COMPLETE);
   const errors = await page.locator('.state-error').count();
   const viewCalls = [...calls];
 
-  const [route, query] = path.split('?');
   await page.goto(`${base}/about_this?${query}`);
-  await page.waitForFunction(READY, null, { timeout: 60000 });
-  // timed inside the page, from the click to the frame in which the view is complete
-  await page.evaluate(`void (window.__inApp = new Promise((done) => {
-    document.addEventListener('click', () => {
-      const t0 = performance.now();
-      const tick = () => ((${READY})() && location.pathname === ${JSON.stringify(route)} ? done(performance.now() - t0) : requestAnimationFrame(tick));
-      requestAnimationFrame(tick);
-    }, { capture: true, once: true });
+  await page.waitForFunction(DRAWN_AT, '/about_this', { timeout: 60000 });
+  await page.evaluate(`void (window.__clickedAt = new Promise((done) => {
+    document.addEventListener('click', () => done(performance.now()), { capture: true, once: true });
   }))`);
   await page.click(`.sidebar a[href="${route}"]`);
-  const inApp = await page.evaluate('window.__inApp');
-  const slowest = await slowestCall(page, viewCalls);
+  const clicked = await page.evaluate('window.__clickedAt');
+  const drawn = await (await page.waitForFunction(DRAWN_AT, route, { timeout: 60000, polling: 'raf' })).jsonValue();
+  const replay = await replayCalls(page, viewCalls);
   await page.close();
-  return { load, inApp, slowest, calls: viewCalls.length, errors };
+  return { load, inApp: drawn - clicked, ...replay, calls: viewCalls.length, errors, complete, bytes };
 }
 
 const server = await startServer();
@@ -84,16 +105,31 @@ try {
   const browser = await launchBrowser();
   if (p !== null) await browser.context.addInitScript((id) => localStorage.setItem('ve-karo.perspective', String(id)), p);
   try {
-    console.log(`view | opened by address: to last chart (ms) | from the menu: to last chart (ms) | slowest API call alone (ms) | ratio address / menu | API calls | error states   (medians of ${reps})`);
+    console.log(`times in ms, medians of ${reps}; "drawn" = the view's data-drawn marker (all data in, charts rendered)`);
+    console.log(
+      'view | by address, empty cache: drawn (ratio) | by address, kept cache: drawn (ratio) | from the menu: drawn (ratio) | slowest API call alone | sum of its API calls | API calls | script/style kB sent (empty cache) | goal',
+    );
     for (const s of SCENARIOS) {
-      await timeView(browser.context, server.base, s.path); // warm the caches once
-      const runs = [];
-      for (let i = 0; i < reps; i++) runs.push(await timeView(browser.context, server.base, s.path));
-      const load = median(runs.map((r) => r.load));
-      const inApp = median(runs.map((r) => r.inApp));
-      const slow = median(runs.map((r) => r.slowest.ms));
-      const slowUrl = new URL(runs[0].slowest.url || server.base).pathname;
-      console.log(`${s.name} | ${load.toFixed(0)} | ${inApp.toFixed(0)} | ${slow.toFixed(1)} (${slowUrl}) | ${(load / slow).toFixed(1)}x / ${(inApp / slow).toFixed(1)}x | ${runs[0].calls} | ${runs[0].errors}`);
+      await timeView(browser.context, server.base, s.path, { cold: true }); // warm the server's page cache once
+      const cold = [];
+      const warm = [];
+      for (let i = 0; i < reps; i++) {
+        cold.push(await timeView(browser.context, server.base, s.path, { cold: true }));
+        warm.push(await timeView(browser.context, server.base, s.path, { cold: false }));
+      }
+      const all = [...cold, ...warm];
+      if (all.some((r) => r.errors || !r.complete)) console.log(`  ${s.name}: some runs showed an error state or were not complete at the marker`);
+      const slow = median(all.map((r) => r.slowest.ms));
+      const sum = median(all.map((r) => r.sum));
+      const coldLoad = median(cold.map((r) => r.load));
+      const warmLoad = median(warm.map((r) => r.load));
+      const inApp = median(all.map((r) => r.inApp));
+      const slowUrl = new URL(all[0].slowest.url || server.base).pathname;
+      const ratio = (x) => `${(x / slow).toFixed(2)}x`;
+      const met = coldLoad / slow <= GOAL && warmLoad / slow <= GOAL;
+      console.log(
+        `${s.name} | ${coldLoad.toFixed(0)} (${ratio(coldLoad)}) | ${warmLoad.toFixed(0)} (${ratio(warmLoad)}) | ${inApp.toFixed(0)} (${ratio(inApp)}) | ${slow.toFixed(1)} (${slowUrl}) | ${sum.toFixed(1)} | ${all[0].calls} | ${(cold[0].bytes / 1024).toFixed(0)} | ${met ? 'met' : 'NOT met'} (${GOAL}x)`,
+      );
     }
   } finally {
     await browser.close();

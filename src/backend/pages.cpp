@@ -1,5 +1,8 @@
 #include "backend/pages.h"
 
+#include <cctype>
+#include <charconv>
+#include <cstdio>
 #include <map>
 
 #include "backend/diagnostic_page.h"
@@ -13,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kKeepForAYear = "public, max-age=31536000, immutable";
+constexpr const char* kAskEachTime = "no-cache";
+
 rest::Response file_answer(const fs::path& file) {
   rest::Response r;
   r.status = 200;
@@ -21,18 +27,146 @@ rest::Response file_answer(const fs::path& file) {
   return r;
 }
 
+rest::Response not_found(const rest::RequestContext& ctx) {
+  return rest::Response::html(404, "<!DOCTYPE html><html><body><h1>Page not found (404)</h1><p>" +
+                                       html_escape(ctx.request().path) +
+                                       " does not exist.</p></body></html>\n");
+}
+
 rest::Response serve_from(const fs::path& root, rest::RequestContext& ctx) {
   auto file = file_inside(root, ctx.path_param("path"));
-  if (!file) {
-    rest::Response r = rest::Response::html(
-        404, "<!DOCTYPE html><html><body><h1>Page not found (404)</h1><p>" +
-                 html_escape(ctx.request().path) + " does not exist.</p></body></html>\n");
-    return r;
-  }
+  if (!file) return not_found(ctx);
   return file_answer(*file);
 }
 
+// The server library beneath compresses text/* bodies (and a few exact types)
+// itself for clients that accept it, without looking at Content-Encoding, so a
+// body already encoded must go out under a type it leaves alone. Scripts have
+// such a type among their registered ones; styles and pages have none and are
+// sent as they are (the library compresses them on the way).
+std::optional<std::string> encoded_content_type(const fs::path& file) {
+  const std::string ext = text::ascii_lower(file.extension().string());
+  if (ext == ".js" || ext == ".mjs") return "application/javascript; charset=utf-8";
+  return std::nullopt;
+}
+
+// Changes whenever the file is written again, which every build does.
+std::string etag_of(const fs::path& file, std::string_view suffix) {
+  const auto written = fs::last_write_time(file).time_since_epoch().count();
+  char tag[64];
+  std::snprintf(tag, sizeof tag, "\"%llx-%llx", static_cast<unsigned long long>(written),
+                static_cast<unsigned long long>(fs::file_size(file)));
+  return std::string(tag) + std::string(suffix) + "\"";
+}
+
+// The answer for `file` (or its compressed copy `sent`) with its caching
+// headers; 304 without a body when the browser's copy is current.
+rest::Response cached_answer(const rest::Request& req, const fs::path& sent, ContentCoding coding,
+                             std::string content_type, bool immutable) {
+  const char* encoding = coding == ContentCoding::kBrotli ? "br"
+                         : coding == ContentCoding::kGzip ? "gzip"
+                                                          : "";
+  rest::Response r;
+  const std::string etag = etag_of(sent, *encoding ? std::string("-") + encoding : "");
+  r.headers.emplace_back("Cache-Control", immutable ? kKeepForAYear : kAskEachTime);
+  r.headers.emplace_back("ETag", etag);
+  r.headers.emplace_back("Vary", "Accept-Encoding");
+  if (etag_matches(req.header("If-None-Match").value_or(""), etag)) {
+    r.status = 304;
+    return r;
+  }
+  r.status = 200;
+  r.content_type = std::move(content_type);
+  if (*encoding) r.headers.emplace_back("Content-Encoding", encoding);
+  r.body = read_file(sent);
+  return r;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The weight of one Accept-Encoding element's parameters ("q=0.5"); 1 when
+// absent, nothing when malformed.
+std::optional<double> weight_of(std::string_view params) {
+  double q = 1.0;
+  while (!params.empty()) {
+    const size_t semi = params.find(';');
+    std::string_view p = trim(params.substr(0, semi));
+    params = semi == std::string_view::npos ? std::string_view() : params.substr(semi + 1);
+    if (p.size() < 2 || std::tolower(static_cast<unsigned char>(p[0])) != 'q' || p[1] != '=') {
+      continue;
+    }
+    std::string_view v = trim(p.substr(2));
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), q);
+    if (ec != std::errc() || end != v.data() + v.size() || q < 0 || q > 1) return std::nullopt;
+  }
+  return q;
+}
+
+bool is_hash_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
 }  // namespace
+
+ContentCoding choose_coding(std::string_view accept_encoding, bool have_brotli, bool have_gzip) {
+  std::optional<double> br, gzip, any;
+  while (!accept_encoding.empty()) {
+    const size_t comma = accept_encoding.find(',');
+    std::string_view element = accept_encoding.substr(0, comma);
+    accept_encoding =
+        comma == std::string_view::npos ? std::string_view() : accept_encoding.substr(comma + 1);
+    const size_t semi = element.find(';');
+    const std::string name = text::ascii_lower(std::string(trim(element.substr(0, semi))));
+    const auto q = weight_of(semi == std::string_view::npos ? "" : element.substr(semi + 1));
+    if (!q) continue;
+    if (name == "br") br = q;
+    if (name == "gzip" || name == "x-gzip") gzip = q;
+    if (name == "*") any = q;
+  }
+  const double q_br = have_brotli ? br.value_or(any.value_or(0)) : 0;
+  const double q_gzip = have_gzip ? gzip.value_or(any.value_or(0)) : 0;
+  if (q_br > 0 && q_br >= q_gzip) return ContentCoding::kBrotli;
+  if (q_gzip > 0) return ContentCoding::kGzip;
+  return ContentCoding::kIdentity;
+}
+
+bool is_content_hashed(std::string_view relative) {
+  constexpr size_t kHashLength = 8;
+  const size_t slash = relative.rfind('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view folder = relative.substr(0, slash);
+  if (folder != "chunks" && folder != "assets") return false;
+  std::string_view name = relative.substr(slash + 1);
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view stem = name.substr(0, dot);
+  if (stem.size() < kHashLength + 2) return false;
+  const std::string_view hash = stem.substr(stem.size() - kHashLength);
+  for (char c : hash) {
+    if (!is_hash_char(c)) return false;
+  }
+  return stem[stem.size() - kHashLength - 1] == '-';
+}
+
+bool etag_matches(std::string_view if_none_match, std::string_view etag) {
+  auto opaque = [](std::string_view t) {
+    t = trim(t);
+    if (t.substr(0, 2) == "W/") t.remove_prefix(2);
+    return t;
+  };
+  while (!if_none_match.empty()) {
+    const size_t comma = if_none_match.find(',');
+    const std::string_view tag = trim(if_none_match.substr(0, comma));
+    if (tag == "*" || (!tag.empty() && opaque(tag) == opaque(etag))) return true;
+    if (comma == std::string_view::npos) break;
+    if_none_match.remove_prefix(comma + 1);
+  }
+  return false;
+}
 
 std::optional<fs::path> file_inside(const fs::path& root, const std::string& relative) {
   if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos ||
@@ -84,13 +218,31 @@ std::string content_type_for(const fs::path& file) {
 }
 
 rest::Response DashboardPage::handle(rest::RequestContext& ctx) {
-  auto r = file_answer(ctx.paths().templates_dir() / "index.html");
-  r.content_type = "text/html; charset=utf-8";
-  return r;
+  return cached_answer(ctx.request(), ctx.paths().templates_dir() / "index.html",
+                       ContentCoding::kIdentity, "text/html; charset=utf-8", false);
 }
 
 rest::Response StaticFiles::handle(rest::RequestContext& ctx) {
-  return serve_from(ctx.paths().frontend_dir(), ctx);
+  const fs::path root = ctx.paths().frontend_dir();
+  const std::string relative = ctx.path_param("path");
+  auto file = file_inside(root, relative);
+  if (!file) return not_found(ctx);
+  const bool immutable = is_content_hashed(relative);
+  if (auto encoded_type = encoded_content_type(*file)) {
+    auto br = file_inside(root, relative + ".br");
+    auto gz = file_inside(root, relative + ".gz");
+    const auto accepted = ctx.request().header("Accept-Encoding").value_or("");
+    switch (choose_coding(accepted, br.has_value(), gz.has_value())) {
+      case ContentCoding::kBrotli:
+        return cached_answer(ctx.request(), *br, ContentCoding::kBrotli, *encoded_type, immutable);
+      case ContentCoding::kGzip:
+        return cached_answer(ctx.request(), *gz, ContentCoding::kGzip, *encoded_type, immutable);
+      case ContentCoding::kIdentity:
+        break;
+    }
+  }
+  return cached_answer(ctx.request(), *file, ContentCoding::kIdentity, content_type_for(*file),
+                       immutable);
 }
 
 rest::Response MediaFiles::handle(rest::RequestContext& ctx) {

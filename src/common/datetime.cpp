@@ -140,16 +140,34 @@ void append_wall(std::string& out, date::local_time<microseconds> local, char se
   auto tod = local - days;
   auto us = tod.count() % 1000000;
   auto secs = tod.count() / 1000000;
+  const int year = static_cast<int>(ymd.year());
+  // Written digit by digit: every answer of records writes one per record.
   char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u%c%02lld:%02lld:%02lld",
-                        static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                        static_cast<unsigned>(ymd.day()), sep, static_cast<long long>(secs / 3600),
-                        static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60));
-  out.append(buf, n);
-  if (us != 0 || always_fraction) {
-    n = std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(us));
-    out.append(buf, n);
+  char* p = buf;
+  auto put = [&p](long long v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+    p += width;
+  };
+  if (year >= 0 && year <= 9999) {
+    put(year, 4);
+  } else {
+    p += std::snprintf(p, 12, "%04d", year);
   }
+  *p++ = '-';
+  put(static_cast<unsigned>(ymd.month()), 2);
+  *p++ = '-';
+  put(static_cast<unsigned>(ymd.day()), 2);
+  *p++ = sep;
+  put(secs / 3600, 2);
+  *p++ = ':';
+  put(secs / 60 % 60, 2);
+  *p++ = ':';
+  put(secs % 60, 2);
+  if (us != 0 || always_fraction) {
+    *p++ = '.';
+    put(us, 6);
+  }
+  out.append(buf, p - buf);
 }
 
 // Appends "+HH:MM" (or "+HHMM" without `colon`).

@@ -58,7 +58,14 @@ run_program() {
   curl -sf -o "$work/dashboard.html" "$base/dashboard" || fail "GET /dashboard failed"
   grep -q '/static/app.js' "$work/dashboard.html" || fail "the dashboard page names no app.js"
   curl -sf -o /dev/null "$base/static/app.js" || fail "GET /static/app.js failed"
-  echo "GET /dashboard: $(wc -c <"$work/dashboard.html") bytes, /static/app.js served"
+  # the installed scripts bring their compressed copies, and a browser gets them
+  [[ -f $root/usr/share/ve-karo/frontend/app.js.br && -f $root/usr/share/ve-karo/frontend/app.js.gz ]] \
+    || fail "the package holds no compressed copies of app.js"
+  curl -sf -H 'Accept-Encoding: br' -D "$work/app.headers" -o "$work/app.js.br" "$base/static/app.js" \
+    || fail "GET /static/app.js (br) failed"
+  grep -qi '^content-encoding: br' "$work/app.headers" || fail "app.js was not sent as its .br copy"
+  cmp -s "$work/app.js.br" "$root/usr/share/ve-karo/frontend/app.js.br" || fail "the .br answer differs from app.js.br"
+  echo "GET /dashboard: $(wc -c <"$work/dashboard.html") bytes, /static/app.js served (and as .br)"
 
   printf 'probe %s\n' "$RANDOM" >"$work/probe.txt"
   curl -sf -o "$work/upload.json" -F fileName=probe.txt -F uploadTime=2024-05-02T10:00:00+09:00 \

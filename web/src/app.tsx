@@ -1,20 +1,12 @@
 import type { JSX } from 'preact';
-import { useEffect } from 'preact/hooks';
+import { useEffect, useLayoutEffect } from 'preact/hooks';
 import { ROUTES, type RouteInfo, routeFor } from './routes';
-import { loadPerspectives, loadSettings, navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
+import { navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
 import { type PeriodKind, PERIOD_NAMES_JA, formatDate, parseDate, periodLabel, sameDate, shiftPeriod, todayInTokyo } from './lib/tokyo';
-import { Loading } from './components/states';
+import { ErrorBox, Loading } from './components/states';
 import { POLICY_NAMES } from './lib/policy';
-import { AboutView } from './views/About';
-import { AllGraphsView } from './views/AllGraphs';
-import { AudiosView } from './views/Audios';
-import { BarGraphsView } from './views/BarGraphs';
-import { CategorizeView } from './views/Categorize';
-import { DashboardView } from './views/Dashboard';
-import { EditorView } from './views/Editor';
-import { MultiCategorizeView } from './views/MultiCategorize';
-import { PeriodGraphsView } from './views/PeriodGraphs';
-import { SettingsView } from './views/Settings';
+import { setDrawnTarget, viewShown } from './lib/drawn';
+import { useView } from './views';
 
 function Logo() {
   return (
@@ -183,48 +175,24 @@ function NotFound() {
 }
 
 function View({ route }: { route: RouteInfo }) {
-  switch (route.path) {
-    case '/dashboard':
-      return <DashboardView />;
-    case '/date_graphs':
-      return <PeriodGraphsView kind="day" />;
-    case '/week_graphs':
-      return <PeriodGraphsView kind="week" />;
-    case '/month_graphs':
-      return <PeriodGraphsView kind="month" />;
-    case '/year_graphs':
-      return <PeriodGraphsView kind="year" />;
-    case '/all_graphs':
-      return <AllGraphsView />;
-    case '/bar_graphs':
-      return <BarGraphsView />;
-    case '/categorize':
-      return <CategorizeView />;
-    case '/multi_categorize':
-      return <MultiCategorizeView />;
-    case '/editor':
-      return <EditorView />;
-    case '/audios':
-      return <AudiosView />;
-    case '/settings':
-      return <SettingsView />;
-    case '/about_this':
-      return <AboutView />;
-    default:
-      return <NotFound />;
+  const { view: Loaded, error, retry } = useView(route.path);
+  if (error !== undefined) {
+    // most often a newer build replaced the files this page was loaded with
+    return <ErrorBox message="画面を読み込めませんでした。ページを再読み込みしてください。" onRetry={retry} />;
   }
+  return Loaded ? <Loaded /> : <Loading />;
 }
+
+setDrawnTarget(() => document.querySelector<HTMLElement>('main.content'));
 
 export function App() {
   const s = useAppState();
   const route = routeFor(s.path);
   useEffect(() => {
-    void loadSettings();
-    void loadPerspectives();
-  }, []);
-  useEffect(() => {
     document.title = route ? `${route.title} | Ve-Karo` : 'Ve-Karo';
   }, [route]);
+  // a view with nothing to load is drawn as soon as it is shown
+  useLayoutEffect(() => viewShown(), [s.path]);
   return (
     <div class="layout">
       <Sidebar path={s.path} />

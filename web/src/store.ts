@@ -3,7 +3,7 @@
 // reload or a bookmark shows the same period; the perspective is remembered
 // in the browser.
 
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { api, errorMessage } from './api';
 import { type CivilDate, type PeriodKind, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
 import type { Perspective, SystemSettings } from './types';
@@ -67,9 +67,14 @@ function setState(patch: Partial<AppState>) {
 
 export function useAppState(): AppState {
   const [, force] = useState(0);
+  const seen = useRef(state);
+  seen.current = state;
   useEffect(() => {
     const l = () => force((n) => n + 1);
     listeners.add(l);
+    // a change between this render and the subscription (an answer that
+    // came back meanwhile) would otherwise go unseen
+    if (seen.current !== state) l();
     return () => {
       listeners.delete(l);
     };

@@ -6,6 +6,14 @@
 #include "rest/query_params.h"
 
 namespace vk::activities {
+namespace {
+
+// Sizes of a group's head and of one record in the record JSON, a little
+// above the usual.
+constexpr size_t kGroupHeadBytes = 160;
+constexpr size_t kRecordBytes = 200;
+
+}  // namespace
 
 rest::Response CategorizedEventView::list(rest::RequestContext& ctx) {
   model_ = ModelCreator::create(ctx.db(), rest::required_integer_param(ctx, "p_id"));
@@ -42,8 +50,14 @@ rest::Response SortOutByCategoriesView::list(rest::RequestContext& ctx) {
   if (summarize) {
     for (auto& g : groups) g.summary = createSummary(g.activities);
   }
-  return answer_items(ctx, groups.size(),
-                      [&](rest::JsonWriter& w, size_t i) { CASerializer::write(w, groups[i]); });
+  // A group's text is mostly its records': sized by them, the answer (often
+  // megabytes for a month) is written without being copied as it grows.
+  const size_t item_bytes = summarize || groups.empty()
+                                ? kGroupHeadBytes + kRecordBytes
+                                : kGroupHeadBytes + kRecordBytes * records.size() / groups.size();
+  return answer_items(
+      ctx, groups.size(), [&](rest::JsonWriter& w, size_t i) { CASerializer::write(w, groups[i]); },
+      item_bytes);
 }
 
 void SortOutByMutiCategoriesView::evaluate_params(const rest::RequestContext& ctx) {

@@ -41,7 +41,7 @@ void MergedEventView::write_record(rest::JsonWriter& w, const ActivityRecord& r)
 
 rest::Response MergedEventView::answer_items(
     const rest::RequestContext& ctx, size_t count,
-    const std::function<void(rest::JsonWriter&, size_t)>& write_item) const {
+    const std::function<void(rest::JsonWriter&, size_t)>& write_item, size_t item_bytes) const {
   size_t first = 0, last = count;
   std::optional<rest::PageWindow> page;
   if (need_pagination) {
@@ -50,7 +50,7 @@ rest::Response MergedEventView::answer_items(
     last = std::min(count, first + static_cast<size_t>(page->limit));
   }
   rest::JsonWriter w;
-  w.reserve((last - first) * 160 + 16);
+  w.reserve((last - first) * item_bytes + 16);
   w.begin_array();
   for (size_t i = first; i < last; ++i) write_item(w, i);
   w.end_array();

@@ -48,10 +48,11 @@ class MergedEventView : public rest::ApiView {
   rest::Response answer(const rest::RequestContext& ctx,
                         const std::vector<ActivityRecord>& records) const;
   // `count` items (one page of them when paging is asked), item i written
-  // by `write_item`.
-  rest::Response answer_items(
-      const rest::RequestContext& ctx, size_t count,
-      const std::function<void(rest::JsonWriter&, size_t)>& write_item) const;
+  // by `write_item`. `item_bytes` is a guess at the size of one item's JSON,
+  // so that the answer's text is allocated once.
+  rest::Response answer_items(const rest::RequestContext& ctx, size_t count,
+                              const std::function<void(rest::JsonWriter&, size_t)>& write_item,
+                              size_t item_bytes = 160) const;
 
   bool need_merge = false;
   bool app_merge = false;

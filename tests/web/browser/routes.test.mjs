@@ -124,3 +124,100 @@ describe('shell', () => {
     }
   });
 });
+
+describe('loading', () => {
+  /** Opens `path` and collects the URLs it asks for, with the order of API requests and answers. */
+  async function openRecording(path) {
+    const { page, problems } = await openPage(browser.context, null);
+    const urls = [];
+    const events = [];
+    page.on('request', (r) => {
+      urls.push(new URL(r.url()).pathname);
+      if (new URL(r.url()).pathname.startsWith('/api/Activity/')) events.push('sent');
+    });
+    page.on('requestfinished', (r) => {
+      if (new URL(r.url()).pathname.startsWith('/api/Activity/')) events.push('answered');
+    });
+    await page.goto(`${server.base}${path}`);
+    return { page, problems, urls, events };
+  }
+
+  const drawnAs = (route) => `main.content[data-drawn="${route}"]`;
+
+  test('a view is marked drawn only once its data is in and its charts have drawn', async () => {
+    const { page, events } = await openRecording(`/dashboard?date=${DAY}`);
+    try {
+      await page.locator(drawnAs('/dashboard')).waitFor({ timeout: 30000 });
+      const state = await page.evaluate(() => ({
+        loading: document.querySelectorAll('.state-loading').length,
+        charts: document.querySelectorAll('.chart').length,
+        undrawn: document.querySelectorAll('.chart:not([data-drawn])').length,
+        marks: performance.getEntriesByName('view-drawn').map((m) => m.detail),
+      }));
+      assert.deepEqual(state, { loading: 0, charts: 4, undrawn: 0, marks: ['/dashboard'] });
+      // every request of the view was answered before the mark
+      assert.equal(events.filter((e) => e === 'sent').length, events.filter((e) => e === 'answered').length);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("a view's requests go out together, not one after another", async () => {
+    const { page, events } = await openRecording(`/dashboard?date=${DAY}`);
+    try {
+      await page.locator(drawnAs('/dashboard')).waitFor({ timeout: 30000 });
+      const sent = events.filter((e) => e === 'sent').length;
+      assert.ok(sent >= 4, `only ${sent} requests`);
+      assert.deepEqual(events.slice(0, sent), Array(sent).fill('sent'), `order: ${events.join(' ')}`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the charting library is loaded only by views that draw', async () => {
+    const charts = (urls) => urls.filter((u) => /^\/static\/chunks\/charts-/.test(u));
+    const plain = await openRecording(`/editor?date=${DAY}`);
+    try {
+      await plain.page.locator(drawnAs('/editor')).waitFor({ timeout: 30000 });
+      assert.deepEqual(charts(plain.urls), []);
+      // the shell and the editor's own chunk, nothing of the other views
+      assert.deepEqual(
+        plain.urls.filter((u) => /^\/static\/chunks\/(Dashboard|PeriodGraphs|BarGraphs|Settings)-/.test(u)),
+        [],
+      );
+      // moving to a view that draws brings the library
+      await plain.page.click('.sidebar a[href="/month_graphs"]');
+      await plain.page.locator(drawnAs('/month_graphs')).waitFor({ timeout: 30000 });
+      assert.equal(charts(plain.urls).length, 1);
+    } finally {
+      await plain.page.close();
+    }
+  });
+
+  test('scripts come compressed, chunks are kept and the page is asked for again', async () => {
+    const { page } = await openPage(browser.context, null);
+    try {
+      // as on a first visit: nothing kept from the other tests
+      const cdp = await browser.context.newCDPSession(page);
+      await cdp.send('Network.clearBrowserCache');
+      await cdp.detach();
+      const seen = [];
+      page.on('response', async (r) => {
+        const path = new URL(r.url()).pathname;
+        if (path === '/month_graphs' || path === '/static/app.js' || path.startsWith('/static/chunks/charts-')) {
+          seen.push({ path: path.replace(/-[\w-]{8}\.js$/, '.js'), status: r.status(), headers: await r.allHeaders() });
+        }
+      });
+      await page.goto(`${server.base}/month_graphs?date=${DAY}`);
+      await page.locator(drawnAs('/month_graphs')).waitFor({ timeout: 30000 });
+      const by = Object.fromEntries(seen.map((s) => [s.path, s]));
+      assert.match(by['/static/app.js'].headers['content-encoding'] ?? '', /^(br|gzip)$/);
+      assert.match(by['/static/chunks/charts.js'].headers['content-encoding'] ?? '', /^(br|gzip)$/);
+      assert.equal(by['/static/chunks/charts.js'].headers['cache-control'], 'public, max-age=31536000, immutable');
+      assert.equal(by['/month_graphs'].headers['cache-control'], 'no-cache');
+      assert.ok(by['/month_graphs'].headers['etag']);
+    } finally {
+      await page.close();
+    }
+  });
+});

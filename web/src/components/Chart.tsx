@@ -1,5 +1,22 @@
-import { useEffect, useRef } from 'preact/hooks';
-import { type ChartOption, echarts } from './echarts';
+import type { ECharts } from 'echarts/core';
+import { useLayoutEffect, useRef } from 'preact/hooks';
+import { claimDrawn } from '../lib/drawn';
+import type { ChartOption } from './theme';
+
+let charts: Promise<typeof import('./echarts')> | null = null;
+
+/**
+ * Loads the charting library (once). A view that draws asks for it as soon as
+ * its own requests are out, so that the library is read and compiled while
+ * the server works, and never holds those requests up.
+ */
+export function loadCharts() {
+  charts ??= import('./echarts').catch((e) => {
+    charts = null; // a later chart tries again
+    throw e;
+  });
+  return charts;
+}
 
 interface Props {
   option: ChartOption;
@@ -10,33 +27,67 @@ interface Props {
 
 /**
  * One ECharts canvas. The element carries data-drawn once the chart has
- * finished drawing its current option, which the browser tests and the
- * benchmark wait for.
+ * finished drawing its current option; until then the view does not count
+ * as drawn.
  */
 export function Chart({ option, height = 280, label, onClick }: Props) {
   const el = useRef<HTMLDivElement>(null);
-  const chart = useRef<echarts.ECharts | null>(null);
+  const chart = useRef<ECharts | null>(null);
   const clickRef = useRef(onClick);
   clickRef.current = onClick;
+  const optionRef = useRef(option);
+  optionRef.current = option;
+  // the claim on the view's drawn state for the option being drawn
+  const drawing = useRef<(() => void) | null>(null);
+  const release = () => {
+    drawing.current?.();
+    drawing.current = null;
+  };
 
-  useEffect(() => {
+  // taken in the same commit that shows the chart, so the view never looks
+  // drawn between its data arriving and its chart being drawn
+  useLayoutEffect(() => {
+    release();
+    drawing.current = claimDrawn();
+  }, [option]);
+
+  useLayoutEffect(() => {
     const node = el.current!;
-    const c = echarts.init(node, undefined, { renderer: 'canvas' });
-    chart.current = c;
-    c.on('finished', () => node.setAttribute('data-drawn', '1'));
-    c.on('click', (p) => clickRef.current?.(p as never));
-    const ro = new ResizeObserver(() => c.resize());
-    ro.observe(node);
+    let live = true;
+    let ro: ResizeObserver | null = null;
+    loadCharts().then(
+      ({ echarts }) => {
+        if (!live) return;
+        const c = echarts.init(node, undefined, { renderer: 'canvas' });
+        chart.current = c;
+        c.on('finished', () => {
+          node.setAttribute('data-drawn', '1');
+          release();
+        });
+        c.on('click', (p) => clickRef.current?.(p as never));
+        ro = new ResizeObserver(() => c.resize());
+        ro.observe(node);
+        c.setOption(optionRef.current, true);
+      },
+      () => {
+        if (!live) return;
+        node.textContent = 'グラフを表示できません。ページを再読み込みしてください。';
+        release();
+      },
+    );
     return () => {
-      ro.disconnect();
-      c.dispose();
+      live = false;
+      ro?.disconnect();
+      chart.current?.dispose();
       chart.current = null;
+      release();
     };
   }, []);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
+    if (!chart.current) return; // drawn with the latest option once the library is there
     el.current?.removeAttribute('data-drawn');
-    chart.current?.setOption(option, true);
+    chart.current.setOption(option, true);
   }, [option]);
 
   return <div class="chart" ref={el} style={{ height: `${height}px` }} role="img" aria-label={label} />;

@@ -2,7 +2,7 @@
 
 import { formatDuration, formatDurationAxis, formatNumber, formatDistance } from '../lib/format';
 import { formatClock } from '../lib/tokyo';
-import { type ChartOption, MUTED, PALETTE, UNMATCHED, axisStyle, baseOption } from './echarts';
+import { type ChartOption, MUTED, PALETTE, UNMATCHED, axisStyle, baseOption } from './theme';
 
 export type ValueKind = 'duration' | 'strokes' | 'scrolls' | 'distance';
 

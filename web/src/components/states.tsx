@@ -1,8 +1,12 @@
-import { UNMATCHED } from './echarts';
+import { UNMATCHED } from './theme';
 import { chartColor } from './options';
 import type { ComponentChildren } from 'preact';
+import { useLayoutEffect } from 'preact/hooks';
+import { claimDrawn } from '../lib/drawn';
 
+/** A loading state; while one is shown, the view does not count as drawn. */
 export function Loading({ text = '読み込んでいます…' }: { text?: string }) {
+  useLayoutEffect(() => claimDrawn(), []);
   return (
     <div class="state state-loading" role="status">
       <span class="spinner" aria-hidden="true" />

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { errorMessage } from '../api';
 
 export interface Loaded<T> {
@@ -12,6 +12,8 @@ export interface Loaded<T> {
  * Runs a load whenever its key changes and keeps the latest answer; an
  * answer that arrives after a newer request was made is dropped.
  * A null key means "nothing to load" (for example no perspective chosen).
+ * The request leaves in the commit that shows the view, not a frame later,
+ * so the loads of one view go out together and as early as they can.
  */
 export function useApi<T>(key: string | null, load: () => Promise<T>): Loaded<T> {
   const [data, setData] = useState<T | null>(null);
@@ -22,7 +24,7 @@ export function useApi<T>(key: string | null, load: () => Promise<T>): Loaded<T>
   const loadRef = useRef(load);
   loadRef.current = load;
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const mine = ++seq.current;
     if (key === null) {
       setLoading(false);

@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'preact/hooks';
 import { Chart } from '../components/Chart';
-import { PALETTE } from '../components/echarts';
+import { PALETTE } from '../components/theme';
 import { type ValueKind, VALUE_NAMES, formatValue, slotBarOption } from '../components/options';
 import { Card, Empty } from '../components/states';
 import { useApi } from '../components/useApi';

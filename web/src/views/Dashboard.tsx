@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { api } from '../api';
 import { Chart } from '../components/Chart';
-import { PALETTE } from '../components/echarts';
+import { PALETTE } from '../components/theme';
 import { donutOption, rankingOption, slotBarOption, timelineOption } from '../components/options';
 import { Pager } from '../components/Pager';
 import { Card, Empty, ErrorBox, Loading } from '../components/states';

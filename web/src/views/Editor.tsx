@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
-import { PALETTE } from '../components/echarts';
+import { PALETTE } from '../components/theme';
 import { Card, Empty, ErrorBox, Loading, Notice } from '../components/states';
 import { useApi } from '../components/useApi';
 import { loadPerspectives, useAppState } from '../store';

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { api } from '../api';
 import { Chart } from '../components/Chart';
-import { PALETTE } from '../components/echarts';
+import { PALETTE } from '../components/theme';
 import { type ValueKind, VALUE_NAMES, formatValue, slotBarOption, stackedOption } from '../components/options';
 import { Card, Empty } from '../components/states';
 import { useApi } from '../components/useApi';
