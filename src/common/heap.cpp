@@ -1,5 +1,8 @@
 #include "common/heap.h"
 
+// Any C library header defines __GLIBC__ when it is glibc.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
