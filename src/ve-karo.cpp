@@ -7,6 +7,7 @@
 
 #include "bootstrap/port.h"
 #include "common/app_dir.h"
+#include "common/heap.h"
 #include "common/logging.h"
 #include "common/paths.h"
 #include "delivery/stand_alone.h"
@@ -56,6 +57,8 @@ int run_stand_alone(const vk::shell::Options& options, const vk::AppPaths& paths
 
 int main(int argc, char** argv) {
   using namespace vk;
+  // Before any thread starts: a thread takes its arena at its first allocation.
+  heap::configure();
   // The port dialog's child process, started by the program itself.
   if (argc == 3 && std::string(argv[1]) == shell::kPortDialogFlag) {
     return shell::qt::port_dialog_main(argc, argv, std::atoi(argv[2]));

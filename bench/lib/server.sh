@@ -5,6 +5,9 @@
 #   source bench/lib/server.sh
 #   bench_scratch NAME          # sets $scratch, $home, $app_dir; installs the exit trap
 #   bench_start_server BIN RESOURCES   # sets $port and $server_pid; waits for GET /api/
+#   bench_stop_server           # stops it (the exit trap does too)
+# The server runs with --no-watchers unless bench_watchers=1 (the watchers
+# then need the caller's DISPLAY).
 # `die` must be defined by the caller.
 
 bench_scratch() {
@@ -22,6 +25,15 @@ bench_scratch() {
 
 bench_cleanup() {
   local rc=$?
+  bench_stop_server
+  # A caller's own clean-up (an X server, for instance), when it defines one.
+  if declare -F bench_on_exit >/dev/null; then bench_on_exit || true; fi
+  rm -rf "$scratch"
+  exit "$rc"
+}
+
+# Stops the server started last (SIGINT, then SIGKILL after 10 s), if any.
+bench_stop_server() {
   if [[ -n $server_pid ]] && kill -0 "$server_pid" 2>/dev/null; then
     kill -INT "$server_pid" 2>/dev/null || true
     for _ in $(seq 100); do
@@ -34,8 +46,7 @@ bench_cleanup() {
     fi
     wait "$server_pid" 2>/dev/null || true
   fi
-  rm -rf "$scratch"
-  exit "$rc"
+  server_pid=
 }
 
 bench_start_server() {
@@ -44,7 +55,9 @@ bench_start_server() {
   printf '{"port": %d}' "$port" >"$app_dir/my_app_config.json"
   echo "== starting ve-karo on 127.0.0.1:$port"
   # From the scratch folder, so that no config.ini of the caller's folder applies.
-  (cd "$scratch" && HOME=$home exec "$bin" --headless --no-watchers \
+  local watchers=(--no-watchers)
+  [[ ${bench_watchers:-0} == 1 ]] && watchers=()
+  (cd "$scratch" && HOME=$home exec "$bin" --headless "${watchers[@]}" \
     --resources "$resources") >"$scratch/server.log" 2>&1 &
   server_pid=$!
   local code

@@ -10,12 +10,17 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <typeinfo>
+#include <utility>
 
 #include "activities/modules/predictor_provider.h"
 #include "ai/manager_predictor_provider.h"
 #include "backend/dispatcher.h"
 #include "backend/urls.h"
+#include "common/heap.h"
 #include "common/logging.h"
 #include "rest/url.h"
 
@@ -44,21 +49,86 @@ rest::Request to_request(const httplib::Request& req) {
   return r;
 }
 
+// The bytes of the last streamed body written on this thread. httplib calls
+// the logger after the body, on the thread that wrote it.
+thread_local std::optional<size_t> streamed_bytes;
+
 // One line per request: the request line, the status and the answer's size;
 // WARNING for 4xx, ERROR for 5xx.
 void log_request(const httplib::Request& req, const httplib::Response& res) {
   auto log = log::server_logger("server.http");
   const std::string& target = req.target.empty() ? req.path : req.target;
+  const size_t size = std::exchange(streamed_bytes, std::nullopt).value_or(res.body.size());
   if (res.status >= 500) {
     SPDLOG_LOGGER_ERROR(log, "\"{} {} {}\" {} {}", req.method, target, req.version, res.status,
-                        res.body.size());
+                        size);
   } else if (res.status >= 400) {
     SPDLOG_LOGGER_WARN(log, "\"{} {} {}\" {} {}", req.method, target, req.version, res.status,
-                       res.body.size());
+                       size);
   } else {
     SPDLOG_LOGGER_INFO(log, "\"{} {} {}\" {} {}", req.method, target, req.version, res.status,
-                       res.body.size());
+                       size);
   }
+}
+
+// Bodies from this size on go out in pieces, like streamed ones, so that the
+// text is freed, and the heap trimmed, as soon as it is sent.
+constexpr size_t kLargeBody = 1024 * 1024;
+constexpr size_t kBodyPiece = 64 * 1024;
+
+// A producer that sends `body` in pieces and then frees it.
+rest::BodyProducer pieces_of(std::string body) {
+  return [text = std::make_shared<std::string>(std::move(body))](const rest::BodySink& sink) {
+    bool whole = true;
+    for (size_t at = 0; whole && at < text->size(); at += kBodyPiece) {
+      whole = sink(std::string_view(*text).substr(at, kBodyPiece));
+    }
+    std::string().swap(*text);
+    return whole;
+  };
+}
+
+// Puts the endpoint's answer into httplib's. A streamed body is written with
+// chunked transfer coding after the handler returned, outside any lock of the
+// server; a failure or a client gone midway cuts the connection, so that no
+// part passes for the whole.
+void write_answer(rest::Response answer, const httplib::Request& req, httplib::Response& res) {
+  res.status = answer.status;
+  for (auto& [k, v] : answer.headers) res.set_header(k, v);
+  if (!answer.stream && answer.body.size() >= kLargeBody) {
+    answer.stream = pieces_of(std::move(answer.body));
+  }
+  if (!answer.stream) {
+    if (!answer.content_type.empty()) res.set_header("Content-Type", answer.content_type);
+    res.body = std::move(answer.body);
+    return;
+  }
+  const std::string target = req.target.empty() ? req.path : req.target;
+  res.set_chunked_content_provider(
+      answer.content_type,
+      [producer = std::move(answer.stream), target](size_t,
+                                                    httplib::DataSink& sink) mutable -> bool {
+        size_t& written = streamed_bytes.emplace(0);
+        bool whole = false;
+        try {
+          whole = producer([&](std::string_view piece) {
+            if (piece.empty()) return true;  // an empty chunk would end the body
+            if (!sink.write(piece.data(), piece.size())) return false;
+            written += piece.size();
+            return true;
+          });
+        } catch (const std::exception& e) {
+          SPDLOG_LOGGER_ERROR(log::server_logger("server.request"),
+                              "Internal Server Error after {} bytes of the answer: {}\n{}: {}",
+                              written, target, typeid(e).name(), e.what());
+        }
+        // Whatever the producer held (a connection, its rows) goes before
+        // the heap is trimmed.
+        producer = nullptr;
+        if (whole) sink.done();
+        heap::release_free_memory();
+        return whole;
+      });
 }
 
 constexpr size_t kConnectionThreads = 8;
@@ -112,11 +182,7 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
       std::lock_guard<std::mutex> one_at_a_time(impl_->serve);
       return impl_->dispatcher.handle(to_request(req));
     }();
-    res.status = answer.status;
-    for (auto& [k, v] : answer.headers) res.set_header(k, v);
-    // Moved, not copied: a year of records is a large body.
-    if (!answer.content_type.empty()) res.set_header("Content-Type", answer.content_type);
-    res.body = std::move(answer.body);
+    write_answer(std::move(answer), req, res);
   };
   http.Get(".*", handler);
   http.Post(".*", handler);

@@ -31,6 +31,14 @@ Response Response::json_text(int status, std::string body) {
   return r;
 }
 
+Response Response::json_stream(int status, BodyProducer producer) {
+  Response r;
+  r.status = status;
+  r.content_type = "application/json";
+  r.stream = std::move(producer);
+  return r;
+}
+
 Response Response::no_content() {
   Response r;
   r.status = 204;

@@ -1,6 +1,7 @@
 // The request and answer of one HTTP exchange, free of any server library.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,15 +40,32 @@ struct Request {
   std::optional<std::string> query_value(std::string_view name) const;
 };
 
+// Takes the next piece of a streamed body; answers false once the client is
+// gone, after which nothing more should be written.
+using BodySink = std::function<bool(std::string_view piece)>;
+
+// Writes a whole body through the sink, piece after piece. It is called once,
+// after the endpoint returned, on the thread that serves the connection, so it
+// must own everything it reads from. Answers false when it stopped before the
+// end (the sink refused a piece); the connection is then cut, so that the
+// client cannot take a part for the whole. A failure after the first piece
+// propagates as an exception and cuts the connection as well.
+using BodyProducer = std::function<bool(const BodySink& sink)>;
+
 struct Response {
   int status = 200;
   std::string content_type;
   std::string body;
   Pairs headers;
+  // When set, the body is written by it after the endpoint returned, in
+  // pieces as they are produced, and `body` is unused.
+  BodyProducer stream;
 
   static Response json(int status, const Json& body);
   // A body that is already compact JSON text.
   static Response json_text(int status, std::string body);
+  // A JSON body written piece by piece by `producer`.
+  static Response json_stream(int status, BodyProducer producer);
   static Response no_content();
   static Response html(int status, std::string body);
 };

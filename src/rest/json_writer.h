@@ -31,6 +31,10 @@ class JsonWriter {
 
   std::string take() { return std::move(out_); }
   const std::string& str() const { return out_; }
+  // Forgets the text written so far (once it has been sent), keeping the
+  // place in the open containers and the buffer: a long answer can go out in
+  // pieces and still read as one.
+  void clear_text() { out_.clear(); }
   void reserve(size_t n) { out_.reserve(n); }
 
  private:

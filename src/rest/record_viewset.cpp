@@ -4,6 +4,7 @@
 
 #include "common/sqlite.h"
 #include "rest/errors.h"
+#include "rest/row_stream.h"
 
 namespace vk::rest {
 
@@ -40,14 +41,14 @@ Response RecordViewSet::patch(RequestContext& ctx) { return update(ctx, object_i
 Response RecordViewSet::del(RequestContext& ctx) { return destroy(ctx, object_id(ctx)); }
 
 Response RecordViewSet::list(RequestContext& ctx) {
-  auto st =
-      ctx.db().prepare("SELECT " + serializer_.select_list() + " FROM " +
-                       db::quote_ident(serializer_.kind().table) + " ORDER BY " + list_order());
-  JsonWriter w;
-  w.begin_array();
-  while (st.step()) serializer_.write(w, st);
-  w.end_array();
-  return Response::json_text(200, w.take());
+  const std::string sql = "SELECT " + serializer_.select_list() + " FROM " +
+                          db::quote_ident(serializer_.kind().table) + " ORDER BY " + list_order();
+  // The producer may outlive this endpoint: it keeps its own serializer.
+  return stream_rows(
+      ctx.paths().db(), [&](db::Connection& db) { return db.prepare(sql); },
+      [serializer = serializer_](JsonWriter& w, const db::Statement& row) {
+        serializer.write(w, row);
+      });
 }
 
 Response RecordViewSet::retrieve(RequestContext& ctx, std::int64_t id) {

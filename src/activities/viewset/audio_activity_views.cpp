@@ -8,6 +8,7 @@
 #include "activities/storage/activity_rows.h"
 #include "common/datetime.h"
 #include "rest/query_params.h"
+#include "rest/row_stream.h"
 
 namespace vk::activities {
 namespace {
@@ -57,12 +58,12 @@ rest::Response CreateAudioActivityView::post(rest::RequestContext& ctx) {
 
 rest::Response AudioActivityView::get(rest::RequestContext& ctx) {
   const TimeRange range = rest::required_range(ctx);
-  auto st = select_audio_rows(ctx.db(), AudioActivitySerializer().select_list(), range);
-  rest::JsonWriter w;
-  w.begin_array();
-  while (st.step()) FormattedAudioActivitySerializer::write(w, st);
-  w.end_array();
-  return rest::Response::json_text(200, w.take());
+  return rest::stream_rows(
+      ctx.paths().db(),
+      [&](db::Connection& db) {
+        return select_audio_rows(db, AudioActivitySerializer().select_list(), range);
+      },
+      &FormattedAudioActivitySerializer::write);
 }
 
 AudioActicityUpdateView::AudioActicityUpdateView() : RecordViewSet(audio_activity_kind()) {}

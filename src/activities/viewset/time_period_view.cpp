@@ -4,6 +4,7 @@
 #include "activities/storage/activity_rows.h"
 #include "rest/pagination.h"
 #include "rest/query_params.h"
+#include "rest/row_stream.h"
 
 namespace vk::activities {
 namespace {
@@ -26,8 +27,13 @@ const std::string& columns() {
 }  // namespace
 
 rest::Response TimePeriodView::get(rest::RequestContext& ctx) {
-  auto st = select_window_rows(ctx.db(), columns(), rest::required_range(ctx));
-  return rest::Response::json_text(200, write_all(st));
+  const TimeRange range = rest::required_range(ctx);
+  return rest::stream_rows(
+      ctx.paths().db(),
+      [&](db::Connection& db) { return select_window_rows(db, columns(), range); },
+      [serializer = ActivitySerializer()](rest::JsonWriter& w, const db::Statement& row) {
+        serializer.write(w, row);
+      });
 }
 
 rest::Response PaginatedEventView::get(rest::RequestContext& ctx) {
