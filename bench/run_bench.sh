@@ -30,24 +30,10 @@ for tool in sqlite3 curl python3; do
 done
 server_bin=$build/ve-karo
 [[ -x $server_bin ]] || die "$server_bin not found; build it first (cmake --build $build)"
-gen_bin=$build/bench/gen_history
-[[ -x $gen_bin ]] || gen_bin=$build/gen_history
-[[ -x $gen_bin ]] || die "gen_history not found in $build; run cmake --build $build --target gen_history"
-[[ -f $build/resources/db.sqlite3 ]] || die "$build/resources/db.sqlite3 not found; build vk_resources"
 
 # ---- the history file -------------------------------------------------------
-data_dir=$build/bench-data
-history=$data_dir/history.sqlite3
-mkdir -p "$data_dir"
-# A template or generator built since the file was written makes it stale.
-if ((regen)) || [[ ! -f $history || $build/resources/db.sqlite3 -nt $history || $gen_bin -nt $history ]]; then
-  rm -f "$history" "$history.part"
-  echo "== generating $history"
-  "$gen_bin" "$history.part" --template "$build/resources/db.sqlite3"
-  mv "$history.part" "$history"
-else
-  echo "== reusing $history (--regen to write it anew)"
-fi
+source "$repo/bench/lib/history.sh"
+bench_history "$build" "$regen"
 
 # ---- scratch home and server ------------------------------------------------
 source "$repo/bench/lib/server.sh"
