@@ -77,11 +77,16 @@ std::string journal_mode(db::Connection& c, const char* mode) {
 
 // The live database keeps a write-ahead log: readers then see a committed
 // state without waiting for a writer, and a writer does not wait for them.
-// The mode is kept in the file, so every later connection uses it.
+// The mode is kept in the file, so every later connection uses it. A file
+// system without the shared memory it needs keeps the rollback journal: the
+// server is then slower beside long reads, never wrong.
 void use_write_ahead_log(const fs::path& path) {
   auto c = db::Connection::open(path);
-  if (journal_mode(c, "WAL") != "wal") {
-    throw BootstrapError("The database " + path.string() + " cannot keep a write-ahead log");
+  const std::string mode = journal_mode(c, "WAL");
+  if (mode != "wal") {
+    log::get_logger("bootstrap")
+        ->warn("{}: no write-ahead log (journal mode {}); writes wait for long reads",
+               path.string(), mode);
   }
 }
 

@@ -29,7 +29,7 @@ inline constexpr int CURRENT_SCHEMA_VERSION = 3;
 bool bootstart(const AppPaths& paths, int schema_version);
 
 // Ensures paths.db() holds a database of `current_schema_version`, in
-// write-ahead-log mode (kept in the file).
+// write-ahead-log mode (kept in the file) where the file system allows it.
 // `now` names the backup of an older file. An existing file is checked first:
 // a write that was cut short (a hot journal beside it) is rolled back, as
 // SQLite does for any writer (in a write-ahead log such a write is simply
