@@ -213,7 +213,8 @@ std::vector<LearningRow> PredictorManager::create_learning_data(db::Connection& 
 ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, std::int64_t p_id,
                                                            std::optional<Instant> start,
                                                            std::optional<Instant> end,
-                                                           const std::string& data_source) {
+                                                           const std::string& data_source,
+                                                           const TrainingHooks& hooks) {
   const Instant now = clock_();
   const auto local =
       date::make_zoned(display_zone(), std::chrono::floor<std::chrono::seconds>(now));
@@ -231,6 +232,7 @@ ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, s
     record.data_end = end;
 
     auto built = create_learning_data(db, p_id, record.data_start, record.data_end, data_source);
+    if (hooks.data_read) hooks.data_read();
     if (built.empty())
       throw TrainingError("no learning data for perspective " + std::to_string(p_id));
     write_csv(location / kLearningDataFile, built);
@@ -284,7 +286,11 @@ ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, s
     record.num_of_labels = codes.classes();
     record.num_of_learning_data = static_cast<std::int64_t>(split.train.size());
 
-    record.id = insert_predictor_record(db, record);
+    {
+      std::unique_lock<std::mutex> writing;
+      if (hooks.lock_for_write) writing = hooks.lock_for_write();
+      record.id = insert_predictor_record(db, record);
+    }
     SPDLOG_LOGGER_INFO(log, "predictor {}: stored as record {}; test results:\n{}", name, record.id,
                        *record.score);
     return record;

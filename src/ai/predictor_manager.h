@@ -9,9 +9,12 @@
 // folder; otherwise the operation fails with UnsafePredictorName and touches
 // no file.
 //
-// Thread rule: the server serves one request at a time, so training,
-// activation, deletion and prediction never overlap; the cache has its own
-// lock all the same, so a stray concurrent reader sees a whole entry.
+// Thread rule: any member may be called from several threads at once. The
+// cache is guarded by its own lock; the database is reached through the
+// caller's connection, whose transactions and locks are the caller's (the
+// server lets trainings and predictions run beside each other and beside
+// reads, and runs activations and deletions one writer at a time). A
+// training's folder is its own: two trainings never share a name.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +62,17 @@ class TrainingError : public std::runtime_error {
 // True for "<digits>-<14 digits>".
 bool is_predictor_name(std::string_view name);
 
+// How a training reaches the database around its long computation. The
+// defaults suit a caller that holds the database for the whole call.
+struct TrainingHooks {
+  // Called once the learning data is read: the caller may let go of its
+  // snapshot for the rest of the training.
+  std::function<void()> data_read;
+  // Called just before the record is stored; what it answers is held while
+  // the record is written.
+  std::function<std::unique_lock<std::mutex>()> lock_for_write;
+};
+
 class PredictorManager {
  public:
   using Clock = std::function<Instant()>;
@@ -95,9 +109,12 @@ class PredictorManager {
   // (kTooFewRowsMessage) when a category has a single learning row,
   // TrainingError or another exception otherwise; on failure after the
   // folder was created the folder is removed and no record stored.
+  // The learning data is read on `db` before any other work; between
+  // hooks.data_read and hooks.lock_for_write nothing touches the database.
   ActivityPredictorRecord create_predictor(db::Connection& db, std::int64_t p_id,
                                            std::optional<Instant> start, std::optional<Instant> end,
-                                           const std::string& data_source = "Activity");
+                                           const std::string& data_source = "Activity",
+                                           const TrainingHooks& hooks = {});
 
   std::vector<LearningRow> create_learning_data(db::Connection& db, std::int64_t p_id,
                                                 std::optional<Instant> start,

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "backend/diagnostic_page.h"
+#include "backend/request_class.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
 #include "common/text.h"
@@ -141,7 +142,11 @@ rest::Response Dispatcher::route(const rest::Request& req) const {
     return r;
   }
 
-  rest::RequestContext ctx(req, paths_, std::move(match->params));
+  const rest::DbAccess access = request_class(route, req.method);
+  // Declared before the context, so that the request's connection is closed
+  // before the request leaves the gate.
+  RequestGate::Pass pass = gate_.enter(access);
+  rest::RequestContext ctx(req, paths_, std::move(match->params), access, &gate_.writer());
   try {
     auto endpoint = route.make();
     return endpoint->handle(ctx);

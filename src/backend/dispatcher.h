@@ -1,9 +1,14 @@
 // The frame around every endpoint: checks who may ask, finds the route,
 // applies the trailing-slash rule, runs the endpoint and maps its failures to
 // answers in one place. Logs the reason of every 4xx and 5xx answer.
-// Thread rule: handle() is called by the server's single worker only.
+//
+// Thread rule: handle() may be called from several threads at once. Each
+// endpoint runs inside the gate of its request class (request_class.h): reads
+// side by side on snapshots, writes one at a time, wholesale rewrites alone;
+// so every request sees the database as if requests ran one at a time.
 #pragma once
 
+#include "backend/request_gate.h"
 #include "common/paths.h"
 #include "rest/http.h"
 #include "rest/route_table.h"
@@ -19,6 +24,7 @@ class Dispatcher {
   rest::Response route(const rest::Request& request) const;
   const rest::RouteTable routes_;
   const AppPaths paths_;
+  mutable RequestGate gate_;
 };
 
 // True for Host values naming this machine's loopback: 127.0.0.1, localhost

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -133,6 +132,13 @@ void write_answer(rest::Response answer, const httplib::Request& req, httplib::R
 
 constexpr size_t kConnectionThreads = 8;
 
+// The listening socket's queue of connections not yet accepted. The library
+// listens with a queue of 5, compiled into it; 16 clients connecting at once
+// (a dashboard page loading its views while the watchers post) overflow
+// that, and an overflowing connection waits a second or more for the kernel
+// to retry its handshake.
+constexpr int kListenBacklog = 128;
+
 }  // namespace
 
 struct Server::Impl {
@@ -146,12 +152,14 @@ struct Server::Impl {
     }
   }
   AppPaths paths;
-  std::mutex serve;  // held while a request is handled
   // Lets classifier perspectives reach the predictors of this data directory.
   ai::ManagerPredictorProvider predictors;
   Dispatcher dispatcher;
   httplib::Server http;
   int port = 0;
+  // The socket the library binds, seen in its socket-options hook; only
+  // used by bind(), on the thread that binds.
+  socket_t listen_socket = INVALID_SOCKET;
   // stop() may race with run(): these let it neither miss a starting server
   // nor wait for one that will never run.
   std::atomic<bool> stop_requested{false};
@@ -162,13 +170,14 @@ struct Server::Impl {
 Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths))) {
   auto& http = impl_->http;
   // Address reuse only: a port another program listens on must fail to bind.
-  http.set_socket_options([](socket_t sock) {
+  http.set_socket_options([this](socket_t sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    impl_->listen_socket = sock;
   });
   // Several connection threads, so that a connection that sends nothing (a
-  // browser's preconnect) never holds up the others; requests themselves are
-  // still handled one at a time under `serve`.
+  // browser's preconnect) never holds up the others, and so that reads run
+  // side by side; the dispatcher keeps writes in one order.
   http.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   http.set_keep_alive_max_count(1);
   http.set_keep_alive_timeout(1);
@@ -178,10 +187,7 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
                             {"Referrer-Policy", "same-origin"},
                             {"Cross-Origin-Opener-Policy", "same-origin"}});
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    rest::Response answer = [&] {
-      std::lock_guard<std::mutex> one_at_a_time(impl_->serve);
-      return impl_->dispatcher.handle(to_request(req));
-    }();
+    rest::Response answer = impl_->dispatcher.handle(to_request(req));
     write_answer(std::move(answer), req, res);
   };
   http.Get(".*", handler);
@@ -208,6 +214,9 @@ bool Server::bind(int port, std::string* error) {
     }
     return false;
   }
+  // Listening again on a listening socket only changes its queue length
+  // (Linux), which the library fixes too short: see kListenBacklog.
+  if (impl_->listen_socket != INVALID_SOCKET) ::listen(impl_->listen_socket, kListenBacklog);
   impl_->port = bound;
   return true;
 }

@@ -1,5 +1,11 @@
-// The local HTTP server: 127.0.0.1 only, one request at a time, one request per
-// connection.
+// The local HTTP server: 127.0.0.1 only, one request per connection.
+//
+// Requests are served on a pool of connection threads. They behave as if
+// served one at a time where it matters: reads run side by side, each on a
+// snapshot of the database; writes run one at a time, in one order; a request
+// that rewrites the database wholesale runs alone (Dispatcher, RequestGate).
+// A long request (a year's analysis, a training) therefore never holds up the
+// watchers' record posts.
 //
 // Thread rule: run() blocks on the calling thread until stop() is called from
 // another thread; stop() may be called at any time, also before run().
@@ -19,8 +25,9 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds 127.0.0.1:port (port 0 picks a free one). Answers false, with the
-  // reason in *error, when the port cannot be bound.
+  // Binds 127.0.0.1:port (port 0 picks a free one) and listens with a queue
+  // of 128 connections; connections made before run() wait in it. Answers
+  // false, with the reason in *error, when the port cannot be bound.
   bool bind(int port, std::string* error);
   // The bound port.
   int port() const;

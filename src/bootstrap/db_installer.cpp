@@ -11,6 +11,7 @@
 #include "bootstrap/migrator.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
+#include "common/text.h"
 
 namespace vk::bootstrap {
 namespace fs = std::filesystem;
@@ -69,6 +70,33 @@ void ensure_intact(const fs::path& path) {
   }
 }
 
+std::string journal_mode(db::Connection& c, const char* mode) {
+  auto st = c.prepare(std::string("PRAGMA journal_mode = ") + mode);
+  return st.step() ? text::ascii_lower(st.get_text(0)) : std::string();
+}
+
+// The live database keeps a write-ahead log: readers then see a committed
+// state without waiting for a writer, and a writer does not wait for them.
+// The mode is kept in the file, so every later connection uses it. A file
+// system without the shared memory it needs keeps the rollback journal: the
+// server is then slower beside long reads, never wrong.
+void use_write_ahead_log(const fs::path& path) {
+  auto c = db::Connection::open(path);
+  const std::string mode = journal_mode(c, "WAL");
+  if (mode != "wal") {
+    log::get_logger("bootstrap")
+        ->warn("{}: no write-ahead log (journal mode {}); writes wait for long reads",
+               path.string(), mode);
+  }
+}
+
+// Folds a write-ahead log into the file and goes back to a rollback journal,
+// so that the file alone holds every committed write and can be moved.
+void leave_write_ahead_log(const fs::path& path) {
+  auto c = db::Connection::open(path);
+  journal_mode(c, "DELETE");
+}
+
 int open_and_read_version(const fs::path& path) {
   auto c = db::Connection::open(path, {.read_only = true});
   return read_schema_version(c);
@@ -116,16 +144,23 @@ void migrate_db(const AppPaths& paths, int current, std::chrono::system_clock::t
   if (!fs::exists(db_path)) {
     std::cout << "tmp DB path = " << paths.template_db().string() << std::endl;
     copy_template(paths.template_db(), db_path);
+    use_write_ahead_log(db_path);
     return;
   }
   ensure_intact(db_path);
   const int old = open_and_read_version(db_path);
   std::cout << "old:" << old << " new:" << current << std::endl;
-  if (old == current) return;
+  if (old == current) {
+    use_write_ahead_log(db_path);
+    return;
+  }
   if (old > current) throw BootstrapError("DB version is newer than application");
+  // The backup is the file itself, moved: nothing of it may stay in a log.
+  leave_write_ahead_log(db_path);
   const fs::path backup = backup_old_db(db_path, now);
   copy_template(paths.template_db(), db_path);
   MigratorManager::getMigrator(old, current)->migrate(backup, db_path);
+  use_write_ahead_log(db_path);
 }
 
 void migrate_audio_conf(const AppPaths& paths) {

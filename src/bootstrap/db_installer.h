@@ -28,12 +28,15 @@ inline constexpr int CURRENT_SCHEMA_VERSION = 3;
 // migrate_db, then migrate_audio_conf; answers true.
 bool bootstart(const AppPaths& paths, int schema_version);
 
-// Ensures paths.db() holds a database of `current_schema_version`.
+// Ensures paths.db() holds a database of `current_schema_version`, in
+// write-ahead-log mode (kept in the file) where the file system allows it.
 // `now` names the backup of an older file. An existing file is checked first:
 // a write that was cut short (a hot journal beside it) is rolled back, as
-// SQLite does for any writer, and a file SQLite cannot read or whose pages
+// SQLite does for any writer (in a write-ahead log such a write is simply
+// never read), and a file SQLite cannot read or whose pages
 // fail the quick integrity check is refused with BootstrapError and left as
-// it is.
+// it is. An older file is folded out of write-ahead-log mode before it is
+// moved aside as the backup, so the backup is one self-contained file.
 void migrate_db(const AppPaths& paths, int current_schema_version,
                 std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

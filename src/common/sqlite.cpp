@@ -150,6 +150,9 @@ Connection Connection::open(const std::filesystem::path& path, OpenOptions optio
   sqlite3_busy_timeout(db, 5000);
   Connection c(db);
   if (options.foreign_keys) c.exec("PRAGMA foreign_keys = ON");
+  if (options.keep_log_on_close) {
+    check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr));
+  }
   return c;
 }
 

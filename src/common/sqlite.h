@@ -94,6 +94,11 @@ struct OpenOptions {
   bool read_only = false;
   bool create = false;        // create the file when missing (ignored when read_only)
   bool foreign_keys = false;  // switch on foreign-key enforcement
+  // Leave a write-ahead log in place when this connection closes, instead of
+  // folding it into the file (a checkpoint and two file removals). For a
+  // database that is opened and closed once per request: the log is folded
+  // in as it grows, by the writes themselves.
+  bool keep_log_on_close = false;
 };
 
 class Connection {

@@ -1,6 +1,7 @@
 #include "rest/request_context.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "common/sqlite.h"
 #include "common/text.h"
@@ -33,8 +34,14 @@ Json object_of(const Pairs& pairs) {
 }  // namespace
 
 RequestContext::RequestContext(const Request& request, const AppPaths& paths,
-                               std::map<std::string, std::string> path_params)
-    : request_(request), paths_(paths), path_params_(std::move(path_params)) {}
+                               std::map<std::string, std::string> path_params, DbAccess access,
+                               std::mutex* writer)
+    : request_(request),
+      paths_(paths),
+      path_params_(std::move(path_params)),
+      access_(access),
+      writer_(writer),
+      writing_(access == DbAccess::kWrite || access == DbAccess::kExclusive) {}
 
 RequestContext::~RequestContext() = default;
 
@@ -70,10 +77,37 @@ const Json& RequestContext::data() {
 
 db::Connection& RequestContext::db() {
   if (!db_) {
-    db_ =
-        std::make_unique<db::Connection>(db::Connection::open(paths_.db(), {.foreign_keys = true}));
+    db_ = std::make_unique<db::Connection>(
+        db::Connection::open(paths_.db(), {.foreign_keys = true, .keep_log_on_close = true}));
+    if (!writing_) {
+      // A write slipping into a reading request would break the one order of
+      // writes; it fails here instead.
+      db_->exec("PRAGMA query_only = ON");
+      // The snapshot is taken now, by the first read, not at the endpoint's
+      // first query: everything the request reads is of this moment.
+      db_->exec("BEGIN");
+      db_->prepare("SELECT count(*) FROM sqlite_master").step();
+      in_snapshot_ = true;
+    }
   }
   return *db_;
+}
+
+void RequestContext::release_snapshot() {
+  if (access_ != DbAccess::kReadThenWrite || !in_snapshot_) return;
+  db_->exec("COMMIT");
+  in_snapshot_ = false;
+}
+
+std::unique_lock<std::mutex> RequestContext::lock_for_write() {
+  if (access_ == DbAccess::kRead) throw std::logic_error("a reading request cannot write");
+  if (writing_) return {};
+  if (!writer_) throw std::logic_error("no writer lock was given for a late write");
+  release_snapshot();
+  std::unique_lock<std::mutex> lock(*writer_);
+  if (db_) db_->exec("PRAGMA query_only = OFF");
+  writing_ = true;
+  return lock;
 }
 
 std::string RequestContext::absolute_uri(std::string_view path_and_query) const {

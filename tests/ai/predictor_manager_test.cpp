@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "ai/stored_format.h"
 #include "common/errors.h"
 #include "common/files.h"
@@ -131,6 +133,26 @@ TEST_F(PredictorManagerTest, SmallestSplitTwoCategoriesOfTwo) {
   auto record = manager_.create_predictor(db(), two_categories(2), std::nullopt, std::nullopt);
   EXPECT_EQ(record.num_of_labels, 2);
   EXPECT_EQ(record.num_of_learning_data, 2);
+}
+
+// The caller learns when the learning data is read and when the record is
+// about to be written, in that order, and holds its write lock while it is.
+TEST_F(PredictorManagerTest, TrainingReadsFirstAndStoresUnderTheCallersLock) {
+  const std::int64_t p = two_categories(2);
+  std::mutex writer;
+  std::vector<std::string> steps;
+  TrainingHooks hooks;
+  hooks.data_read = [&] { steps.push_back("read, " + std::to_string(records()) + " records"); };
+  hooks.lock_for_write = [&] {
+    steps.push_back("lock, " + std::to_string(records()) + " records");
+    return std::unique_lock<std::mutex>(writer);
+  };
+  auto record = manager_.create_predictor(db(), p, std::nullopt, std::nullopt, "Activity", hooks);
+  EXPECT_EQ(steps, (std::vector<std::string>{"read, 0 records", "lock, 0 records"}));
+  EXPECT_EQ(records(), 1);
+  EXPECT_GT(record.id, 0);
+  EXPECT_TRUE(writer.try_lock()) << "the lock was kept after the record was stored";
+  writer.unlock();
 }
 
 TEST_F(PredictorManagerTest, FailedTrainingsLeaveNoFolderAndNoRecord) {

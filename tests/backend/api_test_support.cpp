@@ -183,6 +183,8 @@ void ApiTest::SetUp() {
   paths_ = with_upload_dir({scratch_ / "data", resources_});
   fs::create_directories(paths_.data_dir);
   fs::copy_file(resource_dir() / "db.sqlite3", paths_.db());
+  // With a write-ahead log, as the program's start-up leaves the database.
+  open_db().exec("PRAGMA journal_mode = WAL");
   server_ = std::make_unique<backend::Server>(paths_);
   std::string error;
   ASSERT_TRUE(server_->bind(0, &error)) << error;

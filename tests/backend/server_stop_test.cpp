@@ -1,17 +1,22 @@
-// Stopping the server (also before its loop has started), and connections
-// that send nothing.
+// Stopping the server (also before its loop has started), connections that
+// send nothing, and the queue of connections waiting to be accepted.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend/server.h"
 #include "testing/temp_dir.h"
@@ -76,6 +81,49 @@ bool accepted_by_server(int server_port, int fd) {
   return false;
 }
 
+// Starts a connection to `port` without waiting for its handshake.
+int connect_without_waiting(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// How many of `fds` finish their handshake before `deadline` passes. A
+// connection the listen queue has no room for gets no answer to its first
+// handshake packet and is retried by the kernel after a second, then after
+// three more: within the deadline it stays unfinished.
+int handshakes_completed(const std::vector<int>& fds, std::chrono::milliseconds deadline) {
+  std::vector<pollfd> waiting;
+  for (int fd : fds) waiting.push_back(pollfd{fd, POLLOUT, 0});
+  int done = 0;
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!waiting.empty()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (::poll(waiting.data(), waiting.size(), static_cast<int>(left.count())) <= 0) continue;
+    std::vector<pollfd> still;
+    for (const auto& p : waiting) {
+      if (p.revents == 0) {
+        still.push_back(pollfd{p.fd, POLLOUT, 0});
+        continue;
+      }
+      int error = -1;
+      socklen_t size = sizeof error;
+      if (::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) ++done;
+    }
+    waiting.swap(still);
+  }
+  return done;
+}
+
 // A server on a free port of a scratch data directory.
 class ServerTest : public ::testing::Test {
  protected:
@@ -111,6 +159,21 @@ TEST_F(ServerTest, StopsARunningServer) {
   ASSERT_NO_FATAL_FAILURE(run());
   stop_and_join();
   EXPECT_FALSE(accepts_connections(server_.port()));
+}
+
+TEST_F(ServerTest, ManyConnectionsWaitInTheListenQueueBeforeAnyIsAccepted) {
+  // Bound, not running: nothing accepts, so every connection must find room
+  // in the listen queue itself. The deadline is far beyond a handshake on
+  // 127.0.0.1 and short of the kernel's second retry of a refused one.
+  constexpr int kConnections = 64;
+  std::vector<int> fds;
+  for (int i = 0; i < kConnections; ++i) {
+    const int fd = connect_without_waiting(server_.port());
+    ASSERT_GE(fd, 0) << "connection " << i << ": " << std::strerror(errno);
+    fds.push_back(fd);
+  }
+  EXPECT_EQ(handshakes_completed(fds, std::chrono::milliseconds(2500)), kConnections);
+  for (int fd : fds) ::close(fd);
 }
 
 TEST_F(ServerTest, AnIdleConnectionHoldsUpNoOtherRequest) {

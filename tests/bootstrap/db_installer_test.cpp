@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "bootstrap/migrator.h"
@@ -355,6 +356,69 @@ TEST(TemplateDatabase, HoldsEveryTableWithItsColumnsInOrder) {
   EXPECT_EQ(c.columns("activities_categorizedactivityeval"),
             (std::vector<std::string>{"id", "category_id", "app", "title"}));
   EXPECT_EQ(c.columns("system_vkmeta"), (std::vector<std::string>{"id", "key", "value"}));
+}
+
+}  // namespace
+}  // namespace vk::bootstrap
+
+namespace vk::bootstrap {
+namespace {
+
+std::string journal_mode_of(const fs::path& path) {
+  auto c = db::Connection::open(path);
+  auto st = c.prepare("PRAGMA journal_mode");
+  st.step();
+  return st.get_text(0);
+}
+
+// Installed, kept and carried over alike: the live database keeps a
+// write-ahead log.
+TEST_F(DbInstallerTest, TheLiveDatabaseKeepsAWriteAheadLog) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+  } cases[] = {
+      {"installed from the template", [] {}},
+      {"kept at the current version", [&] { bootstart(paths_, 3); }},
+      {"carried over from version 0", [&] { make_old_db(kOldActivities); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(paths_.data_dir);
+    c.before();
+    migrate_capturing_stdout();
+    EXPECT_EQ(journal_mode_of(paths_.db()), "wal");
+    EXPECT_EQ(version(), 3);
+  }
+}
+
+// The records of an older file that are still in its write-ahead log (the
+// program was killed after they were committed) reach the backup file itself
+// and the carried-over database.
+TEST_F(DbInstallerTest, AnOldFileInWalModeIsBackedUpWithItsLoggedRecords) {
+  make_old_db(std::string(kOldActivities) + "PRAGMA journal_mode = WAL;");
+  {
+    auto c = db::Connection::open(paths_.db(), {.keep_log_on_close = true});
+    c.exec(
+        "INSERT INTO activities_activity VALUES (8, '2024-05-01 00:01:00', 60, 0, 0, 0, 0, 'a', "
+        "'logged')");
+  }
+  fs::path log = paths_.db();
+  log += "-wal";
+  ASSERT_TRUE(fs::exists(log) && fs::file_size(log) > 0) << "the record is not in the log";
+
+  migrate_capturing_stdout();
+  EXPECT_EQ(count("activities_activity"), 2);
+  ASSERT_EQ(backups().size(), 1u);
+  const fs::path backup = backups().front();
+  fs::path backup_log = backup;
+  backup_log += "-wal";
+  EXPECT_FALSE(fs::exists(backup_log));
+  EXPECT_EQ(journal_mode_of(backup), "delete");
+  auto c = db::Connection::open(backup, {.read_only = true});
+  auto st = c.prepare("SELECT count(*) FROM activities_activity");
+  st.step();
+  EXPECT_EQ(st.get_int(0), 2);
 }
 
 }  // namespace

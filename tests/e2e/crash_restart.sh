@@ -43,10 +43,12 @@ start() {
 
 rows() { sqlite3 "$DB" "SELECT count(*) FROM activities_activity"; }
 
-# A journal whose header is written: SQLite has begun to put the transaction's
-# pages into the database file, and only a rollback brings the file back.
-hot_journal() {
-  [ -s "$DB-journal" ] && [ "$(head -c 4 "$DB-journal" | od -An -tx1 | tr -d ' \n')" = d9d505f9 ]
+# The database keeps a write-ahead log: a large transaction puts its pages
+# into the log before it commits. A log of more than a megabyte while the
+# post has no answer yet is the transaction under way (the log is folded into
+# the file and removed between trials, by the sqlite3 calls).
+log_written() {
+  [ -f "$DB-wal" ] && [ "$(stat -c %s "$DB-wal")" -gt 1048576 ]
 }
 
 # A JSON list of $1 activity records starting on day $2 of June 2024.
@@ -71,22 +73,25 @@ for TRIAL in 1 2 3 4 5; do
   curl -s -o /dev/null -X POST -H 'Content-Type: application/json' \
     --data-binary @"$WORK/bulk.json" "$URL/api/Activity/bulk/" &
   CURL=$!
-  # Kill as soon as the transaction has begun to change the file.
+  # Kill as soon as the transaction has begun to write.
   deadline=$((SECONDS + 60))
-  while ! hot_journal && kill -0 "$CURL" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+  while ! log_written && kill -0 "$CURL" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
     sleep 0.001
   done
+  WRITING=0
+  if log_written && kill -0 "$CURL" 2>/dev/null; then WRITING=1; fi
   kill -9 "$PID"
   wait "$PID" 2>/dev/null || true
   wait "$CURL" 2>/dev/null || true
   CURL=
-  if hot_journal; then INTERRUPTED=$((INTERRUPTED + 1)); fi
 
   start
   [ "$(sqlite3 "$DB" "PRAGMA integrity_check")" = ok ] || fail "trial $TRIAL: integrity check"
   AFTER=$(rows)
   [ "$AFTER" = "$BEFORE" ] || [ "$AFTER" = $((BEFORE + N)) ] \
     || fail "trial $TRIAL: $BEFORE rows before, $AFTER after a post of $N"
+  # Cut short: the log held the transaction's pages and none of them counts.
+  if [ "$WRITING" = 1 ] && [ "$AFTER" = "$BEFORE" ]; then INTERRUPTED=$((INTERRUPTED + 1)); fi
   echo "trial $TRIAL: writes cut short so far ${INTERRUPTED}, rows $BEFORE -> $AFTER"
   [ "$INTERRUPTED" -ge 2 ] && break
 done

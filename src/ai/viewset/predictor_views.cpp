@@ -41,7 +41,12 @@ rest::Response CreateActivityPredictorView::post(rest::RequestContext& ctx) {
   const auto start = rest::datetime_param(ctx, "start", rest::EmptyValue::kMalformed);
   const auto end = rest::datetime_param(ctx, "end", rest::EmptyValue::kMalformed);
   std::string source = ctx.query("data_source").value_or("Activity");
-  auto record = manager(ctx)->create_predictor(ctx.db(), p_id, start, end, source);
+  // Only the learning data and the stored record touch the database; the
+  // training in between holds neither a snapshot nor the writer lock.
+  TrainingHooks hooks;
+  hooks.data_read = [&ctx] { ctx.release_snapshot(); };
+  hooks.lock_for_write = [&ctx] { return ctx.lock_for_write(); };
+  auto record = manager(ctx)->create_predictor(ctx.db(), p_id, start, end, source, hooks);
   // The range is answered as it was sent.
   Json j = ActivityPredictorSerializer::to_json(record);
   const auto start_text = ctx.query("start"), end_text = ctx.query("end");
