@@ -14,7 +14,9 @@
 
 #include "activities/modules/predictor_provider.h"
 #include "ai/manager_predictor_provider.h"
+#include "backend/body_limits.h"
 #include "backend/dispatcher.h"
+#include "backend/guarded_http_server.h"
 #include "backend/urls.h"
 #include "common/logging.h"
 #include "rest/url.h"
@@ -61,7 +63,7 @@ void log_request(const httplib::Request& req, const httplib::Response& res) {
   }
 }
 
-constexpr size_t kConnectionThreads = 8;
+constexpr size_t kConnectionThreads = 32;
 
 }  // namespace
 
@@ -80,7 +82,7 @@ struct Server::Impl {
   // Lets classifier perspectives reach the predictors of this data directory.
   ai::ManagerPredictorProvider predictors;
   Dispatcher dispatcher;
-  httplib::Server http;
+  GuardedHttpServer http;
   int port = 0;
   // stop() may race with run(): these let it neither miss a starting server
   // nor wait for one that will never run.
@@ -103,6 +105,11 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
   http.set_keep_alive_max_count(1);
   http.set_keep_alive_timeout(1);
   http.set_read_timeout(5);
+  http.set_payload_max_length(kMaxUploadBytes);
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    return refuse_declared_oversized_body(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                    : httplib::Server::HandlerResponse::Unhandled;
+  });
   http.set_default_headers({{"X-Frame-Options", "DENY"},
                             {"X-Content-Type-Options", "nosniff"},
                             {"Referrer-Policy", "same-origin"},

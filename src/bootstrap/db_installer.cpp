@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bootstrap/migrator.h"
+#include "common/files.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
 
@@ -130,6 +131,9 @@ void migrate_db(const AppPaths& paths, int current, std::chrono::system_clock::t
 
 void migrate_audio_conf(const AppPaths& paths) {
   fs::create_directories(paths.config_dir());
+  // Writes cut short by a crash: the files they were to replace are intact.
+  remove_stale_temp_files(paths.config_dir());
+  remove_stale_temp_files(paths.data_dir);
   if (fs::exists(paths.audio_settings())) return;
   if (!fs::is_regular_file(paths.audio_settings_template())) {
     throw BootstrapError("audio_settings template not found");
