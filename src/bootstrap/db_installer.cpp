@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bootstrap/import_leftovers.h"
 #include "bootstrap/migrator.h"
 #include "common/files.h"
 #include "common/logging.h"
@@ -143,6 +144,7 @@ void migrate_audio_conf(const AppPaths& paths) {
 
 bool bootstart(const AppPaths& paths, int schema_version) {
   migrate_db(paths, schema_version);
+  clear_import_leftovers(paths);
   migrate_audio_conf(paths);
   return true;
 }

@@ -28,10 +28,10 @@ bool may_write(const std::filesystem::path& dir) {
 AppPaths with_upload_dir(AppPaths paths) {
   std::error_code ec;
   const auto shipped = paths.shipped_media_dir();
-  const bool writable = std::filesystem::is_directory(shipped, ec)
-                            ? may_write(shipped)
-                            : std::filesystem::is_directory(paths.resource_dir, ec) &&
-                                  may_write(paths.resource_dir);
+  const bool writable =
+      std::filesystem::is_directory(shipped, ec)
+          ? may_write(shipped)
+          : std::filesystem::is_directory(paths.resource_dir, ec) && may_write(paths.resource_dir);
   paths.upload_dir = writable ? shipped : paths.data_media_dir();
   return paths;
 }

@@ -117,7 +117,9 @@ TEST(AllReaders, RefuseInstantsOutsideTheStoredYears) {
     auto t = c.read(c.text);
     EXPECT_EQ(t.has_value(), c.accepted);
     // Whatever is accepted reads back from its stored form.
-    if (t) EXPECT_EQ(parse_stored(format_stored(*t)), t);
+    if (t) {
+      EXPECT_EQ(parse_stored(format_stored(*t)), t);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "rest/errors.h"
@@ -80,6 +81,16 @@ std::string zeros(std::size_t n) {
 TEST(ParseJsonBody, TooManyValuesAreRefused) {
   EXPECT_NE(refusal(zeros(kMaxJsonValues)).find("more than 1000000 values"), std::string::npos);
   EXPECT_EQ(refusal(zeros(kMaxJsonValues - 1)), "");
+}
+
+TEST(ParseJsonBody, ALongArrayOfObjectsParsesInLinearTime) {
+  // A parser that revisits the array after each element takes minutes here.
+  std::string body = "[{}";
+  for (std::size_t i = 2; i < kMaxJsonValues; ++i) body += ",{}";
+  body += "]";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(refusal(body), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(ParseJsonBody, RefusalQuotesOnlyAShortPieceOfTheBody) {

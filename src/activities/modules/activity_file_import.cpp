@@ -20,7 +20,7 @@ namespace vk::activities {
 namespace {
 
 // A field as a failure quotes it: its first characters only.
-std::string quoted(std::string_view field) {
+std::string shown_field(std::string_view field) {
   std::string_view head = text::first_chars(field, 64);
   return "'" + std::string(head) + (head.size() < field.size() ? "…'" : "'");
 }
@@ -39,14 +39,14 @@ class RowReader {
 
   Instant time(std::size_t i) const {
     auto t = parse_sending(fields_[i]);
-    if (!t) fail("not a date-time of the years 1 to 9999: " + quoted(fields_[i]));
+    if (!t) fail("not a date-time of the years 1 to 9999: " + shown_field(fields_[i]));
     return *t;
   }
   std::int64_t integer(std::size_t i) const {
     try {
       return text::decimal_integer(fields_[i]);
     } catch (const std::exception&) {
-      fail("not an integer: " + quoted(fields_[i]));
+      fail("not an integer: " + shown_field(fields_[i]));
     }
   }
   double number(std::size_t i) const {
@@ -55,7 +55,7 @@ class RowReader {
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
-      fail("not a number: " + quoted(fields_[i]));
+      fail("not a number: " + shown_field(fields_[i]));
     }
     return v;
   }
