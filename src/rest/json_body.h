@@ -17,7 +17,7 @@ namespace vk::rest {
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
 // Values of a whole body (every number, text, literal, array and object).
-// A bulk post of the largest allowed number of records holds about a tenth
+// A bulk post of the largest allowed number of records holds about half
 // of this.
 inline constexpr std::size_t kMaxJsonValues = 1'000'000;
 

@@ -67,8 +67,8 @@ namespace vk::rest {
 
 // The most records one list body may create. The watchers send at most a few
 // hundred at once; the bound keeps the work and the error answer of one
-// request (one error object per element) within a few MiB.
-inline constexpr std::size_t kMaxRecordsPerPost = 10'000;
+// request (one small error object per element) within some tens of MiB.
+inline constexpr std::size_t kMaxRecordsPerPost = 50'000;
 
 // Throws ValidationError under `non_field_errors` when the array `list` holds
 // more than kMaxRecordsPerPost elements.

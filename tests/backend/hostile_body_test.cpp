@@ -129,20 +129,20 @@ TEST_F(HostileBodyTest, BulkPostsAreBoundedInRecordsAndInTheirErrorAnswer) {
 
   // One record more than allowed: refused as a whole, before any check.
   Json over = Json::array();
-  for (int i = 0; i <= 10'000; ++i) over.push_back(Json::object());
+  for (int i = 0; i <= 50'000; ++i) over.push_back(Json::object());
   for (const char* target : {"/api/Activity/bulk/", "/api/AudioActivity/CreateActivity/bulk/"}) {
     SCOPED_TRACE(target);
     Reply r = post_json(target, over);
     ASSERT_EQ(r.status, 400);
-    EXPECT_THAT(r.json()["non_field_errors"][0].get<std::string>(), HasSubstr("10000"));
+    EXPECT_THAT(r.json()["non_field_errors"][0].get<std::string>(), HasSubstr("50000"));
   }
 
   // At the limit every record gets its errors, within a few MiB.
   over.erase(over.size() - 1);
   Reply all = post_json("/api/Activity/bulk/", over);
   ASSERT_EQ(all.status, 400);
-  EXPECT_EQ(all.json().size(), 10'000u);
-  EXPECT_LT(all.body.size(), 8u << 20);
+  EXPECT_EQ(all.json().size(), 50'000u);
+  EXPECT_LT(all.body.size(), 32u << 20);
   EXPECT_EQ(count_rows("activities_activity"), 0);
   expect_still_serving();
 }
