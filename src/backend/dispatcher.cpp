@@ -4,6 +4,7 @@
 
 #include <typeinfo>
 
+#include "backend/body_limits.h"
 #include "backend/diagnostic_page.h"
 #include "backend/request_class.h"
 #include "common/logging.h"
@@ -17,12 +18,11 @@ namespace {
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// The host part of an Origin header ("http://localhost:9416" -> "localhost:9416").
-std::string origin_host(const std::string& origin) {
-  auto p = origin.find("://");
-  if (p == std::string::npos) return {};
-  std::string rest = origin.substr(p + 3);
-  return rest.substr(0, rest.find('/'));
+// The port of a Host value ("127.0.0.1:9416" -> "9416", "[::1]" -> "").
+std::string port_of(const std::string& host) {
+  auto colon = host.rfind(':');
+  if (colon == std::string::npos || host.find(']', colon) != std::string::npos) return {};
+  return host.substr(colon + 1);
 }
 
 std::string reason_phrase(int status) {
@@ -35,6 +35,8 @@ std::string reason_phrase(int status) {
       return "Not Found";
     case 405:
       return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
     case 415:
       return "Unsupported Media Type";
     default:
@@ -76,6 +78,16 @@ bool is_loopback_host(const std::string& host_header) {
   return name == "127.0.0.1" || name == "localhost";
 }
 
+bool is_own_origin(const std::string& origin, const std::string& host_header) {
+  const std::string o = text::ascii_lower(origin);
+  if (!starts_with(o, "http://")) return false;
+  const std::string authority = o.substr(7);
+  // A serialised origin is scheme, host and port: nothing after them.
+  if (authority.find_first_of("/?#@") != std::string::npos) return false;
+  return is_loopback_host(authority) && is_loopback_host(host_header) &&
+         port_of(authority) == port_of(text::ascii_lower(host_header));
+}
+
 Dispatcher::Dispatcher(rest::RouteTable routes, AppPaths paths)
     : routes_(std::move(routes)), paths_(std::move(paths)) {}
 
@@ -97,13 +109,15 @@ rest::Response Dispatcher::route(const rest::Request& req) const {
   if (!is_loopback_host(req.header("Host").value_or(""))) {
     return bad_request_page("Invalid HTTP_HOST header.");
   }
+  // A body sent without its length is read before any route is found.
+  if (auto refusal = refuse_oversized_body(req.path, req.body.size())) return *refusal;
   const bool api = starts_with(req.path, "/api/") || starts_with(req.path, "/system/") ||
                    req.path == "/api" || req.path == "/system";
   if (api) {
     auto site = text::ascii_lower(req.header("Sec-Fetch-Site").value_or(""));
     auto origin = req.header("Origin");
     if (site == "cross-site" || site == "same-site" ||
-        (origin && !is_loopback_host(origin_host(*origin)))) {
+        (origin && !is_own_origin(*origin, req.header("Host").value_or("")))) {
       rest::PermissionDenied refused("このサイトからの要求は受け付けません。");
       return rest::Response::json(403, refused.body());
     }

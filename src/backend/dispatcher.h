@@ -31,4 +31,9 @@ class Dispatcher {
 // or [::1], with any port.
 bool is_loopback_host(const std::string& host);
 
+// True when `origin` (an Origin header) is this server's own: the scheme
+// http, a loopback name, and the port the request was sent to (the port of
+// `host_header`). A page of another local program (another port) is not.
+bool is_own_origin(const std::string& origin, const std::string& host_header);
+
 }  // namespace vk::backend

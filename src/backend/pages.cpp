@@ -39,6 +39,23 @@ rest::Response serve_from(const fs::path& root, rest::RequestContext& ctx) {
   return file_answer(*file);
 }
 
+// The dashboard's page loads its scripts, styles, images and data from this
+// server only; nothing may frame it. Styles may be inline (the charts set
+// style attributes).
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; object-src 'none'; "
+    "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+
+// An uploaded file is the user's data, never part of the dashboard: it is
+// handed over as a download, and should a browser show it anyway, it runs
+// in a sandbox of its own origin without scripts.
+void serve_as_download(rest::Response& r) {
+  if (r.status != 200) return;
+  r.headers.emplace_back("Content-Disposition", "attachment");
+  r.headers.emplace_back("Content-Security-Policy", "sandbox; default-src 'none'");
+}
+
 // The server library beneath compresses text/* bodies (and a few exact types)
 // itself for clients that accept it, without looking at Content-Encoding, so a
 // body already encoded must go out under a type it leaves alone. Scripts have
@@ -218,8 +235,10 @@ std::string content_type_for(const fs::path& file) {
 }
 
 rest::Response DashboardPage::handle(rest::RequestContext& ctx) {
-  return cached_answer(ctx.request(), ctx.paths().templates_dir() / "index.html",
-                       ContentCoding::kIdentity, "text/html; charset=utf-8", false);
+  auto r = cached_answer(ctx.request(), ctx.paths().templates_dir() / "index.html",
+                         ContentCoding::kIdentity, "text/html; charset=utf-8", false);
+  r.headers.emplace_back("Content-Security-Policy", kPagePolicy);
+  return r;
 }
 
 rest::Response StaticFiles::handle(rest::RequestContext& ctx) {
@@ -249,11 +268,11 @@ rest::Response MediaFiles::handle(rest::RequestContext& ctx) {
   const AppPaths& paths = ctx.paths();
   // Uploads first; the shipped media folder answers for the files it brings
   // when uploads are kept elsewhere.
-  if (paths.media_dir() != paths.shipped_media_dir() &&
-      !file_inside(paths.media_dir(), ctx.path_param("path"))) {
-    return serve_from(paths.shipped_media_dir(), ctx);
-  }
-  return serve_from(paths.media_dir(), ctx);
+  const bool shipped = paths.media_dir() != paths.shipped_media_dir() &&
+                       !file_inside(paths.media_dir(), ctx.path_param("path"));
+  rest::Response r = serve_from(shipped ? paths.shipped_media_dir() : paths.media_dir(), ctx);
+  serve_as_download(r);
+  return r;
 }
 
 }  // namespace vk::backend

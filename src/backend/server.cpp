@@ -17,7 +17,9 @@
 
 #include "activities/modules/predictor_provider.h"
 #include "ai/manager_predictor_provider.h"
+#include "backend/body_limits.h"
 #include "backend/dispatcher.h"
+#include "backend/guarded_http_server.h"
 #include "backend/urls.h"
 #include "common/heap.h"
 #include "common/logging.h"
@@ -130,7 +132,7 @@ void write_answer(rest::Response answer, const httplib::Request& req, httplib::R
       });
 }
 
-constexpr size_t kConnectionThreads = 8;
+constexpr size_t kConnectionThreads = 32;
 
 // The listening socket's queue of connections not yet accepted. The library
 // listens with a queue of 5, compiled into it; 16 clients connecting at once
@@ -155,7 +157,7 @@ struct Server::Impl {
   // Lets classifier perspectives reach the predictors of this data directory.
   ai::ManagerPredictorProvider predictors;
   Dispatcher dispatcher;
-  httplib::Server http;
+  GuardedHttpServer http;
   int port = 0;
   // The socket the library binds, seen in its socket-options hook; only
   // used by bind(), on the thread that binds.
@@ -182,6 +184,11 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
   http.set_keep_alive_max_count(1);
   http.set_keep_alive_timeout(1);
   http.set_read_timeout(5);
+  http.set_payload_max_length(kMaxUploadBytes);
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    return refuse_declared_oversized_body(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                    : httplib::Server::HandlerResponse::Unhandled;
+  });
   http.set_default_headers({{"X-Frame-Options", "DENY"},
                             {"X-Content-Type-Options", "nosniff"},
                             {"Referrer-Policy", "same-origin"},

@@ -8,7 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "bootstrap/import_leftovers.h"
 #include "bootstrap/migrator.h"
+#include "common/files.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
 #include "common/text.h"
@@ -165,6 +167,9 @@ void migrate_db(const AppPaths& paths, int current, std::chrono::system_clock::t
 
 void migrate_audio_conf(const AppPaths& paths) {
   fs::create_directories(paths.config_dir());
+  // Writes cut short by a crash: the files they were to replace are intact.
+  remove_stale_temp_files(paths.config_dir());
+  remove_stale_temp_files(paths.data_dir);
   if (fs::exists(paths.audio_settings())) return;
   if (!fs::is_regular_file(paths.audio_settings_template())) {
     throw BootstrapError("audio_settings template not found");
@@ -174,6 +179,7 @@ void migrate_audio_conf(const AppPaths& paths) {
 
 bool bootstart(const AppPaths& paths, int schema_version) {
   migrate_db(paths, schema_version);
+  clear_import_leftovers(paths);
   migrate_audio_conf(paths);
   return true;
 }

@@ -260,6 +260,19 @@ std::string format_sending(Instant t, const date::time_zone* zone) {
   return out;
 }
 
+namespace {
+
+// The stored form has four-digit years (UTC): an instant outside them could
+// be stored but never read back.
+std::optional<Instant> storable(Instant t) {
+  static const Instant first{date::sys_days{date::year{1} / 1 / 1}};
+  static const Instant after{date::sys_days{date::year{10000} / 1 / 1}};
+  if (t < first || t >= after) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
 std::optional<Instant> parse_iso_input(std::string_view text) {
   Cursor c(text);
   Fields f;
@@ -275,8 +288,8 @@ std::optional<Instant> parse_iso_input(std::string_view text) {
   }
   auto local = to_local(f);
   if (!local) return std::nullopt;
-  if (offset) return Instant{local->time_since_epoch() - seconds{*offset}};
-  return from_wall_clock(display_zone(), *local);
+  if (offset) return storable(Instant{local->time_since_epoch() - seconds{*offset}});
+  return storable(from_wall_clock(display_zone(), *local));
 }
 
 std::optional<Instant> parse_query_datetime(std::string_view text) {
@@ -287,7 +300,7 @@ std::optional<Instant> parse_query_datetime(std::string_view text) {
   }
   auto local = to_local(f);
   if (!local) return std::nullopt;
-  return from_wall_clock(display_zone(), *local);
+  return storable(from_wall_clock(display_zone(), *local));
 }
 
 std::optional<Instant> parse_sending(std::string_view text) {
@@ -298,7 +311,7 @@ std::optional<Instant> parse_sending(std::string_view text) {
   if (!offset || !c.done()) return std::nullopt;
   auto local = to_local(f);
   if (!local) return std::nullopt;
-  return Instant{local->time_since_epoch() - seconds{*offset}};
+  return storable(Instant{local->time_since_epoch() - seconds{*offset}});
 }
 
 }  // namespace vk

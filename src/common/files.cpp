@@ -1,12 +1,15 @@
 #include "common/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace vk {
@@ -14,6 +17,20 @@ namespace {
 
 [[noreturn]] void raise(const std::string& what, const std::filesystem::path& path, int err) {
   throw FileError(what + " " + path.string() + ": " + std::strerror(err));
+}
+
+constexpr std::string_view kTempMark = ".tmp-";
+
+// The process id a temporary file's name ends in, if it has that form.
+std::optional<pid_t> temp_file_owner(const std::string& name) {
+  auto mark = name.rfind(kTempMark);
+  if (mark == std::string::npos || mark == 0) return std::nullopt;
+  const char* first = name.data() + mark + kTempMark.size();
+  const char* last = name.data() + name.size();
+  pid_t pid = 0;
+  auto [end, ec] = std::from_chars(first, last, pid);
+  if (ec != std::errc() || end != last || first == last || pid <= 0) return std::nullopt;
+  return pid;
 }
 
 }  // namespace
@@ -30,7 +47,7 @@ std::string read_file(const std::filesystem::path& path) {
 void write_file_atomic(const std::filesystem::path& path, std::string_view content,
                        FileAccess access) {
   auto tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
+  tmp += std::string(kTempMark) + std::to_string(::getpid());
   const bool owner_only = access == FileAccess::kOwnerOnly;
   // An owner-only file is created afresh (a leftover of a crash removed
   // first), so it never inherits a wider mode.
@@ -68,6 +85,19 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view conte
     ::unlink(tmp.c_str());
     raise("cannot replace", path, err);
   }
+}
+
+int remove_stale_temp_files(const std::filesystem::path& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    auto owner = temp_file_owner(entry.path().filename().string());
+    if (!owner || !entry.is_regular_file(ec)) continue;
+    // Signal 0 only asks whether the process exists.
+    if (*owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    if (std::filesystem::remove(entry.path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace vk

@@ -28,4 +28,11 @@ enum class FileAccess {
 void write_file_atomic(const std::filesystem::path& path, std::string_view content,
                        FileAccess access = FileAccess::kDefault);
 
+// Removes the sibling files that write_file_atomic left in `dir` when its
+// process died before renaming them ("<name>.tmp-<pid>" of a process that no
+// longer runs). A file of a running process is left alone. Answers how many
+// were removed; failures to remove are ignored (the file is tried again at
+// the next start).
+int remove_stale_temp_files(const std::filesystem::path& dir);
+
 }  // namespace vk

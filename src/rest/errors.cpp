@@ -1,8 +1,21 @@
 #include "rest/errors.h"
 
 #include "common/errors.h"
+#include "common/text.h"
 
 namespace vk::rest {
+namespace {
+
+// A refusal quotes at most this many characters of what it refuses, so that
+// an answer never grows with the input that caused it.
+constexpr std::size_t kMaxQuotedChars = 200;
+
+std::string clipped(std::string_view s) {
+  std::string_view head = text::first_chars(s, kMaxQuotedChars);
+  return head.size() == s.size() ? std::string(s) : std::string(head) + "…";
+}
+
+}  // namespace
 
 Json detail(const std::string& message) {
   Json j = Json::object();
@@ -24,17 +37,21 @@ ValidationError ValidationError::non_field(const std::string& message) {
 NotFound::NotFound(const std::string& d) : HttpError(404, detail(d), "Not Found") {}
 
 MethodNotAllowed::MethodNotAllowed(const std::string& method)
-    : HttpError(405, detail("メソッド \"" + method + "\" は許されていません。"),
+    : HttpError(405, detail("メソッド \"" + clipped(method) + "\" は許されていません。"),
                 "Method Not Allowed") {}
 
 ParseError::ParseError(const std::string& reason)
-    : HttpError(400, detail("JSON parse error - " + reason), "Bad Request") {}
+    : HttpError(400, detail("JSON parse error - " + clipped(reason)), "Bad Request") {}
 
 UnsupportedMediaType::UnsupportedMediaType(const std::string& media_type)
-    : HttpError(
-          415,
-          detail("リクエストのメディアタイプ \"" + media_type + "\" はサポートされていません。"),
-          "Unsupported Media Type") {}
+    : HttpError(415,
+                detail("リクエストのメディアタイプ \"" + clipped(media_type) +
+                       "\" はサポートされていません。"),
+                "Unsupported Media Type") {}
+
+PayloadTooLarge::PayloadTooLarge(const std::string& limit)
+    : HttpError(413, detail("リクエストの本文が大きすぎます（" + limit + " まで）。"),
+                "Payload Too Large") {}
 
 PermissionDenied::PermissionDenied(const std::string& d) : HttpError(403, detail(d), "Forbidden") {}
 

@@ -55,6 +55,13 @@ class UnsupportedMediaType : public HttpError {
   explicit UnsupportedMediaType(const std::string& media_type);
 };
 
+// A body beyond the size the request's endpoint accepts (413); `limit` is the
+// size allowed, as the user reads it ("16 MiB").
+class PayloadTooLarge : public HttpError {
+ public:
+  explicit PayloadTooLarge(const std::string& limit);
+};
+
 class PermissionDenied : public HttpError {
  public:
   explicit PermissionDenied(const std::string& detail = "この操作を実行する権限がありません。");

@@ -231,7 +231,16 @@ std::optional<std::string> RecordSerializer::read_json(db::Connection& db, std::
 
 namespace vk::rest {
 
+void check_record_count(const Json& list) {
+  if (list.size() > kMaxRecordsPerPost) {
+    throw ValidationError::non_field("一度に登録できる記録は " +
+                                     std::to_string(kMaxRecordsPerPost) + " 件までです（" +
+                                     std::to_string(list.size()) + " 件が送られました）。");
+  }
+}
+
 std::string create_all(db::Connection& db, const RecordSerializer& serializer, const Json& list) {
+  check_record_count(list);
   db::Transaction tx(db);
   std::vector<RecordValues> records(list.size());
   Json errors = Json::array();

@@ -2,6 +2,7 @@
 // reference checks that need the database) and writes stored rows back out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,11 +65,21 @@ void write_stored(JsonWriter& w, const Field& field, const db::Statement& st, in
 
 namespace vk::rest {
 
+// The most records one list body may create. The watchers send at most a few
+// hundred at once; the bound keeps the work and the error answer of one
+// request (one small error object per element) within some tens of MiB.
+inline constexpr std::size_t kMaxRecordsPerPost = 50'000;
+
+// Throws ValidationError under `non_field_errors` when the array `list` holds
+// more than kMaxRecordsPerPost elements.
+void check_record_count(const Json& list);
+
 // Validates every element of the array `list` (uniqueness against stored rows;
 // elements are not compared with each other), then stores all of them in one
 // transaction and answers the stored records as a JSON array text, in the
 // order sent. Any element failing: ValidationError with one error object per
-// element ({} for valid ones); nothing stored. A refusal by the database (two
+// element ({} for valid ones); nothing stored. A list beyond
+// kMaxRecordsPerPost is refused as check_record_count() does. A refusal by the database (two
 // elements with the same unique value) rolls everything back and propagates.
 std::string create_all(db::Connection& db, const RecordSerializer& serializer, const Json& list);
 

@@ -6,6 +6,7 @@
 #include "common/sqlite.h"
 #include "common/text.h"
 #include "rest/errors.h"
+#include "rest/json_body.h"
 #include "rest/url.h"
 
 namespace vk::rest {
@@ -62,17 +63,19 @@ const Json& RequestContext::data() {
     if (request_.body.empty()) {
       data_ = Json::object();
     } else {
-      try {
-        data_ = Json::parse(request_.body);
-      } catch (const Json::exception& e) {
-        // Also a number beyond the range of a double (out_of_range).
-        throw ParseError(e.what());
-      }
+      data_ = parse_json_body(request_.body);
     }
   } else {
     throw UnsupportedMediaType(type);
   }
   return *data_;
+}
+
+Json RequestContext::take_data() {
+  data();
+  Json taken = std::move(*data_);
+  *data_ = Json();
+  return taken;
 }
 
 db::Connection& RequestContext::db() {

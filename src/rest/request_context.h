@@ -54,6 +54,10 @@ class RequestContext {
   // an empty object. Throws ParseError or UnsupportedMediaType, and a 400 HttpError for
   // form fields that are not UTF-8.
   const Json& data();
+  // The same body, moved out to an endpoint that changes it before use (a
+  // copy would cost as much as the parse). Later calls of data() or
+  // take_data() see an empty value.
+  Json take_data();
 
   // The request's connection, foreign keys enforced (see above for the
   // transaction it is in).

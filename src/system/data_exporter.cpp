@@ -52,7 +52,6 @@ void DataExporter::connect(const std::filesystem::path& db_file) {
 void DataExporter::close() { uploaded_.reset(); }
 
 void DataExporter::delete_live_rows(const AdminTable& table) {
-  db::Transaction tx(live_);
   if (table.table == activities::kPerspectiveTable || table.table == activities::kCategoryTable) {
     for (const char* child :
          {activities::kCategorizedActivityTable, activities::kCategorizedKeyWordTable,
@@ -61,7 +60,6 @@ void DataExporter::delete_live_rows(const AdminTable& table) {
     }
   }
   live_.exec("DELETE FROM " + db::quote_ident(table.table));
-  tx.commit();
 }
 
 std::string DataExporter::writeTableData(const std::string& target,
@@ -71,13 +69,19 @@ std::string DataExporter::writeTableData(const std::string& target,
   if (!table) throw std::invalid_argument("unknown table: " + target);
   if (!uploaded_) throw std::logic_error("DataExporter: writeTableData before connect");
 
-  if (table->name == "activities.SystemSettings" || replace_flag) delete_live_rows(*table);
+  // The settings are always replaced.
+  const bool replacing = table->name == "activities.SystemSettings" || replace_flag;
 
-  // Everything from here on ends in the result text. The rows are inserted
-  // in one transaction: a refused INSERT is undone by SQLite as a single
+  // One transaction holds the whole copy. A replace is all or nothing: the
+  // deletion and the inserts are undone together when the copy fails (or the
+  // process dies), so the live table is never left emptied. An append keeps
+  // the rows before a refused one: SQLite undoes a refused INSERT as a single
   // statement, so committing what came before it keeps exactly the rows that
   // a commit per row would have kept.
-  std::optional<db::Transaction> tx;
+  db::Transaction tx(live_);
+  if (replacing) delete_live_rows(*table);
+
+  // Everything from here on ends in the result text.
   std::optional<db::Statement> insert;
   std::vector<std::optional<db::Statement>> parent_lookup(attributes.size());
   std::vector<const CopyField*> used;  // the fields the rows carry
@@ -109,7 +113,6 @@ std::string DataExporter::writeTableData(const std::string& target,
                                                    " WHERE \"id\" = ?"));
           }
         }
-        tx.emplace(live_);
       }
       insert->reset();
       int p = 0;
@@ -163,9 +166,10 @@ std::string DataExporter::writeTableData(const std::string& target,
   for (auto& lookup : parent_lookup) {
     if (lookup) lookup->reset();
   }
-  if (tx) {
+  // A failed replace leaves the transaction to roll back as it ends.
+  if (!replacing || (!error && !length_mismatch)) {
     try {
-      tx->commit();
+      tx.commit();
     } catch (const db::SqliteError& e) {
       // A deferred reference check refused the whole batch.
       if (!error) error = CopyError{database_error_kind(e), e.what()};

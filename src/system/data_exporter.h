@@ -10,7 +10,9 @@
 //
 // The result text is "Complete", "Error : attribute length not match", or
 // "Error : " with the kind and message of the failure that stopped the copy.
-// What was deleted and inserted before a failure stays.
+// A replace (and every copy of the settings) is all or nothing: when it fails
+// the live table is as it was. An append keeps the rows inserted before the
+// failure.
 // Belongs to one thread; `live` must outlive the exporter and must not be
 // inside a transaction.
 #pragma once
@@ -43,6 +45,7 @@ class DataExporter {
   // fields are `attributes`, in column order.
   //  1. The live settings rows are always deleted first; other tables only
   //     when `replace_flag`, a perspective or category taking its dependants.
+  //     The deletion is undone when the copy fails.
   //  2. Rows are read by position; a modified table's rows may lack `index`
   //     (it becomes null), any other column count ends the copy.
   //  3. `id` is kept when `replace_flag`, otherwise the live database gives

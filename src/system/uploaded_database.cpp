@@ -70,13 +70,27 @@ db::Value column_value(sqlite3_stmt* st, int i) {
 
 }  // namespace
 
+// When the running query must stop: armed before each query and again after
+// each row it produces.
+struct UploadedDatabase::Deadline {
+  std::chrono::milliseconds budget;
+  std::chrono::steady_clock::time_point at;
+  void arm() { at = std::chrono::steady_clock::now() + budget; }
+  static int passed(void* self) {
+    return std::chrono::steady_clock::now() > static_cast<Deadline*>(self)->at ? 1 : 0;
+  }
+};
+
 fs::path uploaded_file(const AppPaths& paths, const std::string& file) {
   auto real = activities::media_file(paths.media_dir(), file);
   if (!real) throw rest::HttpError(400, rest::detail(kNotAnUploadedFile), "Bad Request");
   return *real;
 }
 
-UploadedDatabase UploadedDatabase::open(const fs::path& path) {
+UploadedDatabase::UploadedDatabase(sqlite3* db, fs::path path, std::unique_ptr<Deadline> deadline)
+    : db_(db), path_(std::move(path)), deadline_(std::move(deadline)) {}
+
+UploadedDatabase UploadedDatabase::open(const fs::path& path, ReadBounds bounds) {
   sqlite3* db = nullptr;
   int rc =
       sqlite3_open_v2(file_uri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -86,24 +100,63 @@ UploadedDatabase UploadedDatabase::open(const fs::path& path) {
     throw db::SqliteError(rc, msg + ": " + path.string());
   }
   sqlite3_extended_result_codes(db, 1);
-  return UploadedDatabase(db, path);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bounds.max_value_bytes);
+  auto deadline = std::make_unique<Deadline>(Deadline{bounds.row_budget, {}});
+  deadline->arm();
+  // Checked every thousand virtual-machine steps: often enough to stop within
+  // milliseconds, rarely enough to cost nothing.
+  sqlite3_progress_handler(db, 1000, &Deadline::passed, deadline.get());
+  return UploadedDatabase(db, path, std::move(deadline));
 }
 
 UploadedDatabase::UploadedDatabase(UploadedDatabase&& o) noexcept
-    : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}
+    : db_(std::exchange(o.db_, nullptr)),
+      path_(std::move(o.path_)),
+      deadline_(std::move(o.deadline_)) {}
 
 UploadedDatabase& UploadedDatabase::operator=(UploadedDatabase&& o) noexcept {
   if (this != &o) {
     sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
     path_ = std::move(o.path_);
+    deadline_ = std::move(o.deadline_);
   }
   return *this;
 }
 
 UploadedDatabase::~UploadedDatabase() { sqlite3_close_v2(db_); }
 
+void UploadedDatabase::require_plain_table(std::string_view table) {
+  deadline_->arm();
+  bool plain = false;
+  {
+    // "table" only: not a view, a virtual table or a virtual table's shadow.
+    Query q(db_,
+            "SELECT 1 FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND "
+            "name = ?");
+    sqlite3_bind_text(q.stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(q.stmt);
+    if (rc == SQLITE_ROW) {
+      plain = true;
+    } else if (rc != SQLITE_DONE) {
+      fail(db_);
+    }
+  }
+  if (plain) {
+    // Hidden 2 and 3: generated columns, computed as they are read.
+    Query q(db_, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)");
+    sqlite3_bind_text(q.stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(q.stmt) != SQLITE_ROW) fail(db_);
+    plain = sqlite3_column_int64(q.stmt, 0) == 0;
+  }
+  if (!plain) {
+    throw db::SqliteError(SQLITE_ERROR, "no such plain table: " + std::string(table));
+  }
+}
+
 std::int64_t UploadedDatabase::count_rows(std::string_view table) {
+  require_plain_table(table);
+  deadline_->arm();
   Query q(db_, "SELECT count(*) FROM " + db::quote_ident(table));
   int rc = sqlite3_step(q.stmt);
   if (rc != SQLITE_ROW) fail(db_);
@@ -112,6 +165,8 @@ std::int64_t UploadedDatabase::count_rows(std::string_view table) {
 
 void UploadedDatabase::read_rows(std::string_view table,
                                  const std::function<bool(const std::vector<db::Value>&)>& row) {
+  require_plain_table(table);
+  deadline_->arm();
   Query q(db_, "SELECT * FROM " + db::quote_ident(table));
   const int n = sqlite3_column_count(q.stmt);
   std::vector<db::Value> values(static_cast<std::size_t>(n));
@@ -121,6 +176,7 @@ void UploadedDatabase::read_rows(std::string_view table,
     if (rc != SQLITE_ROW) fail(db_);
     for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = column_value(q.stmt, i);
     if (!row(values)) return;
+    deadline_->arm();
   }
 }
 

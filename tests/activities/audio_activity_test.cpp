@@ -181,29 +181,72 @@ TEST_F(DaemonSettingsTest, GetShowsTheChosenFileAndStoresTheProcessId) {
   EXPECT_EQ(get("/api/Activity/DaemonSettings/").status, 404);
 }
 
-TEST_F(DaemonSettingsTest, PatchChangesOneKeyKeepsTheRestAndAppendsNewKeys) {
-  auto r = patch_json("/api/Activity/DaemonSettings/1/?file=audio",
-                      Json{{"Poll_time", 0.5}, {"メモ", "新しい"}});
+TEST_F(DaemonSettingsTest, PatchChangesOneKeyAndKeepsTheRestWithKeysOfItsOwn) {
+  // A key beyond the eleven that the file already holds stays in its place.
+  write_text(paths().audio_settings(),
+             "{\"Poll_time\": 0.2, \"\u30e1\u30e2\": \"\u53e4\u3044\", \"RATE\": 44100, "
+             "\"Loop_back_device\": \"BlackHole\", \"Host_api\": \"Core Audio\", "
+             "\"FORMAT\": \"int16\", \"CHANNELS\": 1, \"CHUNK\": 1024, "
+             "\"Silence_threshold\": 10, \"Start_frame_threshold\": 10, "
+             "\"End_frame_threshold\": 50, \"RETRY_INTERVAL\": 50}");
+  auto r = patch_json("/api/Activity/DaemonSettings/1/?file=audio", Json{{"Poll_time", 0.5}});
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(r.json()["Poll_time"], 0.5);
   EXPECT_FALSE(r.json().contains("メモ"));
   EXPECT_EQ(audio_file(),
-            "{\n    \"Poll_time\": 0.5,\n    \"Loop_back_device\": \"BlackHole\",\n"
+            "{\n    \"Poll_time\": 0.5,\n    \"\\u30e1\\u30e2\": \"\\u53e4\\u3044\",\n"
+            "    \"RATE\": 44100,\n    \"Loop_back_device\": \"BlackHole\",\n"
             "    \"Host_api\": \"Core Audio\",\n    \"FORMAT\": \"int16\",\n    \"CHANNELS\": 1,\n"
-            "    \"RATE\": 44100,\n    \"CHUNK\": 1024,\n    \"Silence_threshold\": 10,\n"
+            "    \"CHUNK\": 1024,\n    \"Silence_threshold\": 10,\n"
             "    \"Start_frame_threshold\": 10,\n    \"End_frame_threshold\": 50,\n"
-            "    \"RETRY_INTERVAL\": 50,\n    \"\\u30e1\\u30e2\": \"\\u65b0\\u3057\\u3044\"\n}");
+            "    \"RETRY_INTERVAL\": 50\n}");
   EXPECT_FALSE(get("/api/Activity/DaemonSettings/1/?file=audio").json().contains("メモ"));
+}
+
+TEST_F(DaemonSettingsTest, ChangesBeyondTheElevenKeysTheirTypesOrSaneSizesAreRefused) {
+  const std::string before = audio_file();
+  struct Case {
+    const char* what;
+    Json change;
+    const char* key;  // where the message stands
+  } cases[] = {
+      {"a key of its own", Json{{"メモ", "新しい"}}, "non_field_errors"},
+      {"a huge key", Json{{std::string(100000, 'k'), 1}}, "non_field_errors"},
+      {"a text for an integer", Json{{"RATE", "fast"}}, "RATE"},
+      {"a nested value", Json{{"RATE", Json::array({Json::array({1})})}}, "RATE"},
+      {"an object for a text", Json{{"FORMAT", Json::object()}}, "FORMAT"},
+      {"null", Json{{"CHANNELS", nullptr}}, "CHANNELS"},
+      {"a huge text", Json{{"Host_api", std::string(50000, 'x')}}, "Host_api"},
+      {"a zero poll time", Json{{"Poll_time", 0}}, "Poll_time"},
+      {"an endless rate", Json{{"RATE", 1e300}}, "RATE"},
+      {"one good, one bad", Json{{"Poll_time", 0.5}, {"CHUNK", -1}}, "CHUNK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* file : {"?file=audio", ""}) {
+      auto r = patch_json(std::string("/api/Activity/DaemonSettings/1/") + file, c.change);
+      ASSERT_EQ(r.status, 400) << r.body.substr(0, 300);
+      EXPECT_TRUE(r.json().contains(c.key)) << r.body.substr(0, 300);
+      EXPECT_LT(r.body.size(), 1000u);
+    }
+    EXPECT_EQ(audio_file(), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(paths().daemon_settings()));
+  // Numbers the dashboard sends are taken, texts of numbers too.
+  auto r = patch_json("/api/Activity/DaemonSettings/1/?file=audio",
+                      Json{{"RATE", "48000"}, {"CHANNELS", 2.0}, {"Silence_threshold", 0}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.json()["RATE"], 48000);
 }
 
 TEST_F(DaemonSettingsTest, UnreadableOrUnconvertibleFilesFail) {
   // No daemon settings file: PUT cannot merge into it and writes nothing.
   EXPECT_EQ(put_json("/api/Activity/DaemonSettings/1/", Json{{"RATE", 1}}).status, 500);
   EXPECT_FALSE(std::filesystem::exists(paths().daemon_settings()));
-  // A value that cannot be shown as its type: written, then 500.
-  EXPECT_EQ(patch_json("/api/Activity/DaemonSettings/1/?file=audio", Json{{"RATE", "fast"}}).status,
-            500);
-  EXPECT_NE(audio_file().find("\"RATE\": \"fast\""), std::string::npos);
+  // A value in the file that cannot be shown as its type.
+  std::string file = audio_file();
+  file.replace(file.find("44100"), 5, "\"fast\"");
+  write_text(paths().audio_settings(), file);
   EXPECT_EQ(get("/api/Activity/DaemonSettings/1/?file=audio").status, 500);
   write_text(paths().audio_settings(), "[1, 2]");
   EXPECT_EQ(get("/api/Activity/DaemonSettings/1/?file=audio").status, 500);

@@ -284,7 +284,7 @@ TEST_F(FileUploadTest, ImportsAudioRowsWhenTheTableIsAudio) {
   EXPECT_EQ(upload("audio.csv", csv, "?table=Audio").status, 500);
 }
 
-TEST_F(FileUploadTest, AnUnreadableRowFailsKeepingTheRowsBeforeItTheCopyAndTheStatus) {
+TEST_F(FileUploadTest, AnUnreadableRowFailsKeepingTheRowsBeforeItWithAFinalStatusAndNoCopy) {
   struct Case {
     const char* what;
     std::string bad_row;
@@ -296,11 +296,18 @@ TEST_F(FileUploadTest, AnUnreadableRowFailsKeepingTheRowsBeforeItTheCopyAndTheSt
       {"duration not an integer", window_row("2024-05-01 09:03:00.0+0900", "a", "t", "1.5")},
       {"distance not a number", "2024-05-01 09:03:00.0+0900,60,x,0,0,0,a,t\n"},
       {"header line", "start_time,duration,distance_x,distance_y,strokes,scrolls,app,title\n"},
+      // The stored form holds the years 1 to 9999 of UTC only.
+      {"a time after the year 9999", window_row("9999-12-31 23:59:58.0-1400")},
+      {"a time before the year 1", window_row("0001-01-01 00:00:00.0+0100")},
+      {"a NUL character", window_row("2024-05-01 09:03:00.0+0900", "a", std::string("t\0t", 3))},
+      {"a huge field",
+       window_row("2024-05-01 09:03:00.0+0900", "a", "t", std::string(100000, '9') + "x")},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string day = "2024-0" + std::to_string(n + 1) + "-01 ";
+    const std::string day =
+        "2024-0" + std::to_string(n % 9 + 1) + "-1" + std::to_string(n / 9) + " ";
     ++n;
     const std::string csv = window_row(day + "09:00:00.0+0900") +
                             window_row(day + "09:01:00.0+0900") + c.bad_row +
@@ -309,9 +316,11 @@ TEST_F(FileUploadTest, AnUnreadableRowFailsKeepingTheRowsBeforeItTheCopyAndTheSt
     auto r = upload("bad.csv", csv, "");
     EXPECT_EQ(r.status, 500);
     EXPECT_FALSE(r.is_json());
+    EXPECT_LT(r.body.size(), 20000u);
     EXPECT_EQ(count_rows("activities_activity"), before + 2);
-    EXPECT_EQ(stored_status(), "uploading");
-    EXPECT_TRUE(fs::exists(media() / stored_name()));
+    EXPECT_THAT(stored_status(), ::testing::StartsWith("import failed: line 3"));
+    EXPECT_LE(stored_status().size(), 128u * 4);
+    EXPECT_FALSE(fs::exists(media() / stored_name()));
   }
 }
 
@@ -324,13 +333,17 @@ TEST_F(FileUploadTest, AnAudioFileReadAsWindowRowsFailsOnItsFirstRow) {
 }
 
 TEST_F(FileUploadTest, AJapaneseFileNameIsStoredUnderItsSafeNameAndServedFromMedia) {
-  // A failing row keeps the stored copy, so it can be fetched.
+  // A failing import removes its copy as a finished one does.
   auto r = upload("作業 ログ.csv", window_row("2024-05-01 09:00:00.0+0900") + "\n");
   ASSERT_EQ(r.status, 500);
   EXPECT_EQ(stored_name(), "作業_ログ.csv");
   auto list = get("/api/Activity/file_upload/");
   const std::string contents = list.json()[0]["contents"];
   EXPECT_EQ(contents, url("/media/%E4%BD%9C%E6%A5%AD_%E3%83%AD%E3%82%B0.csv"));
+  EXPECT_EQ(get(contents.substr(url("").size())).status, 404);
+
+  // A file of that name in the media folder is served under it.
+  write_text(media() / "作業_ログ.csv", window_row("2024-05-01 09:00:00.0+0900") + "\n");
   auto file = get(contents.substr(url("").size()));
   EXPECT_EQ(file.status, 200);
   EXPECT_EQ(file.body, window_row("2024-05-01 09:00:00.0+0900") + "\n");

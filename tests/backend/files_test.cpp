@@ -58,6 +58,32 @@ TEST_F(FilesTest, FilesInsideTheFoldersAreServedWithTheirType) {
   }
 }
 
+TEST_F(FilesTest, MediaFilesAreServedAsSandboxedDownloads) {
+  // An upload named like a page would otherwise run its script on this origin.
+  write_text(resources_ / "media" / "report.html", "<script>fetch('/api/Activity/')</script>");
+  for (const char* target : {"/media/report.html", "/media/audio_settings.json"}) {
+    SCOPED_TRACE(target);
+    Reply r = get(target);
+    ASSERT_EQ(r.status, 200);
+    EXPECT_THAT(r.header("Content-Disposition").value_or(""), StartsWith("attachment"));
+    EXPECT_EQ(r.header("X-Content-Type-Options"), "nosniff");
+    EXPECT_THAT(r.header("Content-Security-Policy").value_or(""), StartsWith("sandbox"));
+  }
+  // The dashboard's own files are not downloads.
+  EXPECT_FALSE(get("/static/app.js").header("Content-Disposition"));
+}
+
+TEST_F(FilesTest, TheDashboardPageCarriesAStrictContentSecurityPolicy) {
+  Reply r = get("/dashboard");
+  ASSERT_EQ(r.status, 200);
+  const std::string policy = r.header("Content-Security-Policy").value_or("");
+  for (const char* part : {"default-src 'self'", "script-src 'self'", "object-src 'none'",
+                           "frame-ancestors 'none'", "connect-src 'self'"}) {
+    EXPECT_THAT(policy, HasSubstr(part));
+  }
+  EXPECT_THAT(policy, Not(HasSubstr("unsafe-eval")));
+}
+
 TEST_F(FilesTest, MissingFilesAndFoldersAnswerNotFound) {
   for (const std::string target : {"/static/missing.js", "/static/img", "/static/img/",
                                    "/static/empty/", "/static/", "/media/", "/media/nothing.mp3"}) {

@@ -57,6 +57,13 @@ TEST_F(SecurityTest, CrossSiteApiRequestIsRefusedAndChangesNothing) {
       {{"Origin", "http://localhost.evil.example"}},
       {{"Origin", "null"}},
       {{"Origin", "http://127.0.0.1:" + p}, {"Sec-Fetch-Site", "cross-site"}},
+      // Another local program's page: loopback, but not this server's port.
+      {{"Origin", "http://localhost:1"}},
+      {{"Origin", "http://127.0.0.1:" + std::to_string(port() + 1)}},
+      {{"Origin", "http://127.0.0.1"}},
+      {{"Origin", "https://127.0.0.1:" + p}},
+      {{"Origin", "http://127.0.0.1:" + p + "/path"}},
+      {{"Origin", "http://user@127.0.0.1:" + p}},
   };
   for (const auto& headers : refused) {
     SCOPED_TRACE(headers.front().first + ": " + headers.front().second);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bootstrap/migrator.h"
 #include "common/sqlite.h"
@@ -318,6 +319,40 @@ TEST_F(DbInstallerTest, MissingTemplatesAreReported) {
   } catch (const BootstrapError& e) {
     EXPECT_STREQ(e.what(), "audio_settings template not found");
   }
+}
+
+TEST_F(DbInstallerTest, AnImportCutShortLeavesNoCopyAndAFinalStatus) {
+  bootstart(paths_, 3);
+  const fs::path media = dir_ / "media";
+  fs::create_directories(media);
+  AppPaths paths = paths_;
+  paths.upload_dir = media;
+  for (const char* name : {"cut.csv", "shared.sqlite3", "keep.txt"}) {
+    std::ofstream(media / name) << "x";
+  }
+  open_db().exec(
+      "INSERT INTO activities_fileupdatehistory (id, fileName, uploadTime, contents, startTime, "
+      "endTime, dataCount, status) VALUES "
+      "(1, 'cut.csv', '2024-05-01 00:00:00', 'cut.csv', '2024-05-01 00:00:00', "
+      "'2024-05-01 00:00:00', 3, 'uploading'),"
+      "(2, 'done.csv', '2024-05-01 00:00:00', 'done.csv', '2024-05-01 00:00:00', "
+      "'2024-05-01 00:00:00', 3, 'imported (skip 0 rows)'),"
+      "(3, 'shared.sqlite3', '2024-05-01 00:00:00', 'shared.sqlite3', '2024-05-01 00:00:00', "
+      "'2024-05-01 00:00:00', 3, 'imported (skip 0 rows)'),"
+      "(4, 'up', '2024-05-01 00:00:00', '../keep.txt', '2024-05-01 00:00:00', "
+      "'2024-05-01 00:00:00', 3, 'uploading');"
+      "INSERT INTO system_dbupdatehistory (fileName, uploadTime, contents, status) VALUES "
+      "('shared.sqlite3', '2024-05-01 00:00:00', 'shared.sqlite3', 'uploaded');");
+  bootstart(paths, 3);
+  EXPECT_FALSE(fs::exists(media / "cut.csv"));
+  EXPECT_TRUE(fs::exists(media / "shared.sqlite3"));  // an uploaded database's file
+  EXPECT_TRUE(fs::exists(media / "keep.txt"));
+  auto c = open_db();
+  auto st = c.prepare("SELECT status FROM activities_fileupdatehistory ORDER BY id");
+  std::vector<std::string> statuses;
+  while (st.step()) statuses.push_back(st.get_text(0));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"import interrupted", "imported (skip 0 rows)",
+                                                "imported (skip 0 rows)", "uploading"}));
 }
 
 TEST_F(DbInstallerTest, AnExistingAudioSettingsFileIsKept) {

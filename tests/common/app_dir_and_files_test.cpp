@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -70,6 +73,39 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoSibling) {
             1);
   EXPECT_THROW(write_file_atomic(dir / "missing" / "f.json", "x"), FileError);
   EXPECT_THROW(read_file(dir / "nope"), FileError);
+}
+
+// The id of a process that has ended.
+pid_t ended_process() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(Files, StartRemovesTheTemporaryFilesOfEndedWritersOnly) {
+  testing::TempDir dir;
+  const std::string dead = std::to_string(ended_process());
+  const std::string alive = std::to_string(::getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"audio_settings.json.tmp-" + dead, true},
+      {"my_app_config.json.tmp-" + dead, true},
+      {"audio_settings.json.tmp-" + alive, false},
+      {"audio_settings.json", false},
+      {"notes.tmp-", false},
+      {"notes.tmp-12ab", false},
+      {".tmp-" + dead, false},
+  };
+  for (const auto& c : cases) testing::write_text(dir / c.name, "x");
+  EXPECT_EQ(remove_stale_temp_files(dir.path()), 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed);
+  }
+  EXPECT_EQ(remove_stale_temp_files(dir.path() / "missing"), 0);
 }
 
 }  // namespace

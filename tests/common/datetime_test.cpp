@@ -95,6 +95,34 @@ TEST(SendingForm, RoundTripsAndAcceptsItsOffsets) {
   EXPECT_FALSE(parse_sending("2024-05-01 00:00:12.345678+09"));
 }
 
+TEST(AllReaders, RefuseInstantsOutsideTheStoredYears) {
+  struct Case {
+    const char* text;
+    std::optional<Instant> (*read)(std::string_view);
+    bool accepted;
+  } cases[] = {
+      {"9999-12-31T23:59:58-14:00", parse_iso_input, false},
+      {"9999-12-31T23:59:59.999999Z", parse_iso_input, true},
+      {"0001-01-01T00:00:00+00:30", parse_iso_input, false},
+      {"0001-01-01T00:00:00Z", parse_iso_input, true},
+      {"0001-01-01 08:59:59", parse_iso_input, false},  // display zone +09:00
+      {"9999-12-31 23:00:00.000000", parse_query_datetime, true},
+      {"0001-01-01 00:00:00.000000", parse_query_datetime, false},
+      {"9999-12-31 23:00:00.0-0200", parse_sending, false},
+      {"9999-12-31 23:00:00.0+0200", parse_sending, true},
+      {"0001-01-01 00:10:00.0+0100", parse_sending, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto t = c.read(c.text);
+    EXPECT_EQ(t.has_value(), c.accepted);
+    // Whatever is accepted reads back from its stored form.
+    if (t) {
+      EXPECT_EQ(parse_stored(format_stored(*t)), t);
+    }
+  }
+}
+
 TEST(WallClock, SkippedAndRepeatedTimesTakeTheEarlierReading) {
   auto ny = date::locate_zone("America/New_York");
   using LocalUs = date::local_time<microseconds>;

@@ -120,11 +120,11 @@ TEST_F(SystemTableMigrationTest, RowsThatCannotBecomeLiveRecordsEndTheCopyWithAn
   EXPECT_THAT(orphan, HasSubstr("activities_perspective"));
   EXPECT_THAT(rows("SELECT name, perspective_id FROM activities_category"), ElementsAre("ok|1"));
 
-  // A table the file lacks: the error names it; the live rows are already gone.
+  // A table the file lacks: the error names it; the replace is undone.
   const std::string missing = copy(path, "activities.AudioActivity", true);
   EXPECT_THAT(missing, StartsWith("Error : "));
   EXPECT_THAT(missing, HasSubstr("activities_audioactivity"));
-  EXPECT_EQ(count_rows("activities_audioactivity"), 0);
+  EXPECT_EQ(count_rows("activities_audioactivity"), 1);
 
   // Eight columns are neither ten nor, for a table that is not modified, nine.
   EXPECT_EQ(copy(path, "activities.ActivityPredictor", false),
@@ -133,6 +133,77 @@ TEST_F(SystemTableMigrationTest, RowsThatCannotBecomeLiveRecordsEndTheCopyWithAn
 
   // An empty table copies nothing and completes.
   EXPECT_EQ(copy(path, "activities.CategorizedActivity", true), "Complete");
+}
+
+TEST_F(SystemTableMigrationTest, AFailedReplaceLeavesTheLiveTableAsItWas) {
+  exec_live(kDefinitions);
+  insert_activities({{"2024-05-01 09:01:00", 30, "live one"}, {"2024-05-01 09:02:00", 30, "two"}});
+  exec_live("UPDATE activities_systemsettings SET duration_threshold = 77;");
+  const auto before = [this] {
+    std::vector<std::string> all;
+    for (const char* sql : {"SELECT * FROM activities_activity ORDER BY id",
+                            "SELECT * FROM activities_perspective ORDER BY id",
+                            "SELECT * FROM activities_category ORDER BY id",
+                            "SELECT * FROM activities_categorizedkeyword ORDER BY id",
+                            "SELECT * FROM activities_categorizedactivity ORDER BY id",
+                            "SELECT * FROM activities_systemsettings ORDER BY id"}) {
+      for (auto& row : rows(sql)) all.push_back(row);
+    }
+    return all;
+  };
+  const auto live = before();
+
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* sql;  // run on a copy of the template
+  } cases[] = {
+      {"the file lacks the table", "activities.Activity", "DROP TABLE activities_activity;"},
+      {"other columns", "activities.Activity",
+       "DROP TABLE activities_activity; CREATE TABLE activities_activity (id integer PRIMARY "
+       "KEY, start_time text); INSERT INTO activities_activity VALUES (1, '2024-05-01 00:00:00');"},
+      {"the first row is refused", "activities.Activity",
+       "INSERT INTO activities_activity VALUES (1, 'not a time', 60, 0, 0, 0, 0, 'a', 't');"},
+      {"a later row is refused", "activities.Activity",
+       "INSERT INTO activities_activity VALUES (1, '2024-05-01 00:00:00', 60, 0, 0, 0, 0, 'a', "
+       "'t'), (2, '2024-05-01 00:00:00.000000', 60, 0, 0, 0, 0, 'a', 'same start');"},
+      {"categories whose perspective is missing", "activities.Category",
+       "INSERT INTO activities_category (id, name, color, perspective_id, \"index\") VALUES "
+       "(40, 'orphan', '#000', 99, 0);"},
+      {"perspectives the file lacks (the cascade is undone)", "activities.Perspective",
+       "ALTER TABLE activities_perspective RENAME TO gone;"},
+      {"settings, replaced even when not asked to", "activities.SystemSettings",
+       "DROP TABLE activities_systemsettings;"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path =
+        upload_file(make_db("replace" + std::to_string(++n) + ".sqlite3", c.sql));
+    const bool replace = std::string(c.table) != "activities.SystemSettings";
+    EXPECT_THAT(copy(path, c.table, replace), StartsWith("Error : "));
+    EXPECT_EQ(before(), live);
+  }
+}
+
+TEST_F(SystemTableMigrationTest, AnUploadedRecursiveViewIsRefusedAtOnce) {
+  insert_activities({{"2024-05-01 09:01:00", 30, "live"}});
+  const std::string path = upload_file(make_db(
+      "view.sqlite3",
+      "DROP TABLE activities_activity;"
+      "CREATE VIEW activities_activity AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+      "FROM r) SELECT x, '2024-05-01 00:00:00', 1, 0, 0, 0, 0, 'a', 't' FROM r;"));
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    EXPECT_THAT(copy(path, "activities.Activity", replace), StartsWith("Error : "));
+    EXPECT_EQ(count_rows("activities_activity"), 1);
+  }
+  // The information leaves the view out and counts the tables.
+  auto info = get("/system/dbinfo/?file=" + q(path));
+  ASSERT_EQ(info.status, 200);
+  ASSERT_TRUE(info.json().is_array());
+  EXPECT_EQ(info.json().size(), 7u);
+  EXPECT_EQ(info.json()[0]["name"], "activities.Perspective");
 }
 
 TEST_F(SystemTableMigrationTest, ModifiedTablesFromAnOldFileGetANullIndex) {

@@ -19,6 +19,12 @@
 namespace vk::activities {
 namespace {
 
+// A field as a failure quotes it: its first characters only.
+std::string shown_field(std::string_view field) {
+  std::string_view head = text::first_chars(field, 64);
+  return "'" + std::string(head) + (head.size() < field.size() ? "…'" : "'");
+}
+
 // Reads the fields of one row; every failure names the line.
 class RowReader {
  public:
@@ -33,14 +39,14 @@ class RowReader {
 
   Instant time(std::size_t i) const {
     auto t = parse_sending(fields_[i]);
-    if (!t) fail("not a date-time: '" + fields_[i] + "'");
+    if (!t) fail("not a date-time of the years 1 to 9999: " + shown_field(fields_[i]));
     return *t;
   }
   std::int64_t integer(std::size_t i) const {
     try {
       return text::decimal_integer(fields_[i]);
     } catch (const std::exception&) {
-      fail("not an integer: '" + fields_[i] + "'");
+      fail("not an integer: " + shown_field(fields_[i]));
     }
   }
   double number(std::size_t i) const {
@@ -49,12 +55,14 @@ class RowReader {
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
-      fail("not a number: '" + fields_[i] + "'");
+      fail("not a number: " + shown_field(fields_[i]));
     }
     return v;
   }
   std::string text(std::size_t i, std::size_t max_chars) const {
     if (!text::is_valid_utf8(fields_[i])) fail("text that is not UTF-8");
+    // Refused as a record body refuses it: no stored text holds one.
+    if (fields_[i].find('\0') != std::string::npos) fail("text with a NUL character");
     return std::string(text::first_chars(fields_[i], max_chars));
   }
 

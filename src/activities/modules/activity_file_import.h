@@ -23,7 +23,9 @@ namespace vk::activities {
 enum class ImportKind { kActivity, kAudioActivity };
 
 // A row that cannot be read: too few fields, an empty line, a number or a
-// date-time that does not parse, text that is not UTF-8.
+// date-time that does not parse (or lies outside the years 1 to 9999), text
+// that is not UTF-8 or holds a NUL character. The message quotes at most the
+// first characters of a field.
 class UnreadableRow : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

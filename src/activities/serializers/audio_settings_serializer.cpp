@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "common/text.h"
+#include "rest/errors.h"
 #include "rest/field_input.h"
 #include "rest/json_writer.h"
 
@@ -16,21 +18,71 @@ enum class Kind { kNumber, kInteger, kText };
 struct Key {
   const char* name;
   Kind kind;
+  // The values a change may set (numbers only).
+  double min;
+  double max;
 };
 
 constexpr Key kKeys[] = {
-    {"Poll_time", Kind::kNumber},
-    {"Loop_back_device", Kind::kText},
-    {"Host_api", Kind::kText},
-    {"FORMAT", Kind::kText},
-    {"CHANNELS", Kind::kInteger},
-    {"RATE", Kind::kInteger},
-    {"CHUNK", Kind::kInteger},
-    {"Silence_threshold", Kind::kInteger},
-    {"Start_frame_threshold", Kind::kInteger},
-    {"End_frame_threshold", Kind::kInteger},
-    {"RETRY_INTERVAL", Kind::kInteger},
+    {"Poll_time", Kind::kNumber, 0.001, 3600},
+    {"Loop_back_device", Kind::kText, 0, 0},
+    {"Host_api", Kind::kText, 0, 0},
+    {"FORMAT", Kind::kText, 0, 0},
+    {"CHANNELS", Kind::kInteger, 1, 64},
+    {"RATE", Kind::kInteger, 1, 1'000'000},
+    {"CHUNK", Kind::kInteger, 1, 1 << 20},
+    {"Silence_threshold", Kind::kInteger, 0, 1'000'000'000},
+    {"Start_frame_threshold", Kind::kInteger, 0, 1'000'000'000},
+    {"End_frame_threshold", Kind::kInteger, 0, 1'000'000'000},
+    {"RETRY_INTERVAL", Kind::kInteger, 1, 1'000'000'000},
 };
+
+std::string range_text(double min, double max) {
+  std::string out;
+  if (min == static_cast<double>(static_cast<std::int64_t>(min))) {
+    out += std::to_string(static_cast<std::int64_t>(min));
+  } else {
+    rest::append_json_double(out, min);
+  }
+  return out + " から " + std::to_string(static_cast<std::int64_t>(max)) +
+         " までの値を入力してください。";
+}
+
+// Why `v` may not be set as `key`, or nothing when it may.
+std::optional<std::string> change_refusal(const Key& key, const Json& v) {
+  switch (key.kind) {
+    case Kind::kText: {
+      if (!v.is_string()) return "文字列を入力してください。";
+      if (text::count_chars(v.get_ref<const std::string&>()) >
+          AudioSettingsSerializer::kMaxSettingText) {
+        return rest::messages::max_length(AudioSettingsSerializer::kMaxSettingText);
+      }
+      return std::nullopt;
+    }
+    case Kind::kNumber:
+    case Kind::kInteger: {
+      if (v.is_boolean() || v.is_null() || v.is_structured()) {
+        return std::string(key.kind == Kind::kNumber ? rest::messages::kNumber
+                                                     : rest::messages::kInteger);
+      }
+      std::optional<double> d;
+      if (key.kind == Kind::kNumber) {
+        d = rest::read_number(v);
+      } else if (auto n = rest::read_whole_number(v)) {
+        d = static_cast<double>(*n);
+      }
+      if (!d) {
+        return std::string(key.kind == Kind::kNumber ? rest::messages::kNumber
+                                                     : rest::messages::kInteger);
+      }
+      if (*d < key.min || *d > key.max) {
+        return range_text(key.min, key.max);
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
 
 [[noreturn]] void refuse(const char* key, const Json& v, const char* want) {
   throw std::runtime_error(std::string("audio settings: ") + key + " = " + v.dump() + " is not " +
@@ -126,6 +178,26 @@ Json AudioSettingsSerializer::empty_view() {
     }
   }
   return out;
+}
+
+void AudioSettingsSerializer::check_change(const Json& changes) {
+  Json errors = Json::object();
+  bool unknown = false;
+  for (const auto& [name, value] : changes.items()) {
+    const Key* key = nullptr;
+    for (const auto& k : kKeys) {
+      if (name == k.name) key = &k;
+    }
+    if (!key) {
+      // Not quoted back: a key may be of any length.
+      unknown = true;
+    } else if (auto refusal = change_refusal(*key, value)) {
+      errors[name] = Json::array({*refusal});
+    }
+  }
+  if (unknown)
+    errors["non_field_errors"] = Json::array({"知られていない設定項目は変更できません。"});
+  if (!errors.empty()) throw rest::ValidationError(std::move(errors));
 }
 
 }  // namespace vk::activities

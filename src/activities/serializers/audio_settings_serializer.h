@@ -1,6 +1,7 @@
 // The audio settings: the eleven keys of the settings files and their view.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "common/json.h"
@@ -35,6 +36,14 @@ class AudioSettingsSerializer {
   static Json view(const Json& settings);
   // The view of a file that cannot be read: null numbers, empty texts.
   static Json empty_view();
+  // Refuses a change of a settings file (a JSON object) that sets anything
+  // but the eleven keys, or sets one to a value of another type or beyond a
+  // sane range: texts up to kMaxSettingText characters, numbers positive
+  // (thresholds may be 0) and within the ranges of an audio device. Throws
+  // rest::ValidationError with the messages under the keys concerned.
+  static void check_change(const Json& changes);
+
+  static constexpr std::size_t kMaxSettingText = 128;
 };
 
 }  // namespace vk::activities

@@ -8,6 +8,7 @@
 #include "activities/storage/activity_rows.h"
 #include "common/datetime.h"
 #include "rest/query_params.h"
+#include "rest/record_serializer.h"
 #include "rest/row_stream.h"
 
 namespace vk::activities {
@@ -40,8 +41,10 @@ void CreateAudioActivityView::complete_record(rest::RequestContext& ctx, Json& r
 }
 
 rest::Response CreateAudioActivityView::post(rest::RequestContext& ctx) {
-  Json body = ctx.data();
+  Json body = ctx.take_data();
   if (body.is_array()) {
+    // Before the per-record lookups, which cost one query each.
+    rest::check_record_count(body);
     for (auto& record : body) complete_record(ctx, record);
     return rest::Response::json_text(201,
                                      CreateAudioActivityListSerializer::create(ctx.db(), body));

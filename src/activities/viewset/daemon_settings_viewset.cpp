@@ -41,10 +41,11 @@ rest::Response DaemonSettingsViewSet::get(rest::RequestContext& ctx) {
 }
 
 rest::Response DaemonSettingsViewSet::update(rest::RequestContext& ctx) {
-  Json settings = read(ctx);
-  if (settings.is_null()) throw std::runtime_error("the settings file cannot be read");
   const Json& changes = ctx.data();
   if (!changes.is_object()) throw std::runtime_error("the settings change must be a JSON object");
+  AudioSettingsSerializer::check_change(changes);
+  Json settings = read(ctx);
+  if (settings.is_null()) throw std::runtime_error("the settings file cannot be read");
   merge_settings(settings, changes);
   write_settings_file(settings_path(ctx), settings);
   return rest::Response::json(200, AudioSettingsSerializer::view(settings));
