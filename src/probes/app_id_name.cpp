@@ -74,7 +74,11 @@ std::string program_of(const std::string& exec) {
   std::size_t i = 0;
   if (i < w.size() && std::filesystem::path(w[i]).filename() == "env") {
     ++i;
-    while (i < w.size() && (w[i].find('=') != std::string::npos || w[i].starts_with('-'))) ++i;
+    while (i < w.size() && (w[i].find('=') != std::string::npos || w[i].starts_with('-'))) {
+      // env's -u and --unset name a variable in the next word.
+      if (w[i] == "-u" || w[i] == "--unset") ++i;
+      ++i;
+    }
   }
   if (i >= w.size() || w[i].starts_with('%')) return "";
   return std::filesystem::path(w[i]).filename().string();
@@ -111,7 +115,8 @@ std::string app_name_for_app_id(const std::string& app_id,
     for (const auto& dir : data_dirs) {
       auto exec = exec_of(dir / "applications" / (id + ".desktop"));
       if (!exec) continue;
-      if (std::string name = program_of(*exec); !name.empty()) return text::replace_invalid_utf8(name);
+      if (std::string name = program_of(*exec); !name.empty())
+        return text::replace_invalid_utf8(name);
     }
   }
   return app_id;

@@ -149,8 +149,8 @@ class WlrootsWindowProbe final : public WindowProbe {
     self(data)->toplevels_.erase(h);
     zwlr_foreign_toplevel_handle_v1_destroy(h);
   }
-  static void on_parent(void*, zwlr_foreign_toplevel_handle_v1*,
-                        zwlr_foreign_toplevel_handle_v1*) {}
+  static void on_parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {
+  }
 
   static constexpr wl_registry_listener kRegistryListener{on_global, on_global_remove};
   static constexpr zwlr_foreign_toplevel_manager_v1_listener kManagerListener{on_toplevel,
