@@ -8,7 +8,7 @@ set -euo pipefail
 PROBE=$(readlink -f "$1")
 BIN=$(readlink -f "$2")
 source "$(dirname "$0")/wayland_rig.sh"
-need_tools sway swaymsg foot setpriv sqlite3 python3
+need_tools sway swaymsg foot setpriv sqlite3 python3 curl
 unset DISPLAY
 
 start_sway
@@ -57,6 +57,10 @@ sway_focus editor-a
 row=$(wait_sql "SELECT app || '|' || title FROM activities_activity WHERE app = 'editor-b'" 30) \
   || fail "no record for editor-b: $(sql 'SELECT * FROM activities_activity')"
 [[ $row == "editor-b|Beta 議事録" ]] || fail "editor-b stored as $row"
+# The about page learns which probe reads the windows.
+state=$(curl -sf "http://127.0.0.1:$PORT/api/ext/window_probe/") || fail "no window probe state"
+[[ $state == '{"probe":"wlroots","message":"Wayland session ('*'zwlr_foreign_toplevel_manager_v1"}' ]] \
+  || fail "window probe state: $state"
 order=$(sql "SELECT app FROM activities_activity ORDER BY start_time" | tr '\n' ' ')
 [[ $order == "editor-a editor-b " ]] || fail "records in order: $order"
 echo "PASS: wlroots window probe and watcher on sway"

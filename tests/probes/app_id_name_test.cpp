@@ -22,7 +22,8 @@ class AppIdName : public ::testing::Test {
 };
 
 TEST_F(AppIdName, TheEntrysProgramNamesTheApplication) {
-  entry(1, "firefox-esr", "[Desktop Entry]\nName=Firefox\nExec=/usr/lib/firefox-esr/firefox-esr %u\n");
+  entry(1, "firefox-esr",
+        "[Desktop Entry]\nName=Firefox\nExec=/usr/lib/firefox-esr/firefox-esr %u\n");
   EXPECT_EQ(name("firefox-esr"), "firefox-esr");
   entry(1, "org.gnome.TextEditor", "[Desktop Entry]\nExec=gnome-text-editor %U\n");
   EXPECT_EQ(name("org.gnome.TextEditor"), "gnome-text-editor");
@@ -40,8 +41,9 @@ TEST_F(AppIdName, TheUsersEntryComesFirst) {
 }
 
 TEST_F(AppIdName, EnvPrefixesQuotesAndOtherGroupsAreRead) {
-  entry(1, "code", "[Desktop Entry]\nExec = env GDK_BACKEND=x11 -u FOO \"/opt/My Code/code\" --x %F\n"
-                   "[Desktop Action new]\nExec=other\n");
+  entry(1, "code",
+        "[Desktop Entry]\nExec = env GDK_BACKEND=x11 -u FOO \"/opt/My Code/code\" --x %F\n"
+        "[Desktop Action new]\nExec=other\n");
   EXPECT_EQ(name("code"), "code");
   entry(1, "late", "[Desktop Action a]\nExec=wrong\n[Desktop Entry]\nExec=right --flag\n");
   EXPECT_EQ(name("late"), "right");

@@ -10,9 +10,9 @@ namespace {
 
 using Globals = std::set<std::string>;
 
-const Globals kSway17{"wl_compositor", "wl_seat",          "xdg_wm_base",
-                      "org_kde_kwin_idle", "zwlr_layer_shell_v1",
-                      "zwlr_foreign_toplevel_manager_v1"};
+const Globals kSway17{"wl_compositor",       "wl_seat",
+                      "xdg_wm_base",         "org_kde_kwin_idle",
+                      "zwlr_layer_shell_v1", "zwlr_foreign_toplevel_manager_v1"};
 const Globals kMutter{"wl_compositor", "wl_seat", "xdg_wm_base", "gtk_shell1",
                       "zwp_idle_inhibit_manager_v1"};
 const Globals kKwin{"wl_compositor", "wl_seat", "xdg_wm_base", "org_kde_kwin_idle",
@@ -54,21 +54,33 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Hyprland", wayland("Hyprland", kSway17), WindowProbeKind::kWlroots, {"Hyprland"}},
         Case{"UnnamedWlroots", wayland("", kSway17, ""), WindowProbeKind::kWlroots, {}},
         // GNOME and KDE on Wayland: a clear message instead of XWayland's view.
-        Case{"GnomeWayland", wayland("GNOME", kMutter), WindowProbeKind::kNone,
+        Case{"GnomeWayland",
+             wayland("GNOME", kMutter),
+             WindowProbeKind::kNone,
              {"GNOME", "GNOME on Xorg"}},
-        Case{"UbuntuGnome", wayland("ubuntu:GNOME", kMutter), WindowProbeKind::kNone,
+        Case{"UbuntuGnome",
+             wayland("ubuntu:GNOME", kMutter),
+             WindowProbeKind::kNone,
              {"GNOME on Xorg"}},
         Case{"Plasma", wayland("KDE", kKwin), WindowProbeKind::kNone, {"Plasma (X11)"}},
         // Another compositor without the protocol: names it and what to do.
-        Case{"Weston", wayland("weston", kWeston), WindowProbeKind::kNone,
+        Case{"Weston",
+             wayland("weston", kWeston),
+             WindowProbeKind::kNone,
              {"weston", "zwlr_foreign_toplevel_manager_v1", "X11"}},
         // sway with the protocol turned off is not taken for working.
-        Case{"SwayWithoutToplevels", wayland("sway", kWeston), WindowProbeKind::kNone,
+        Case{"SwayWithoutToplevels",
+             wayland("sway", kWeston),
+             WindowProbeKind::kNone,
              {"zwlr_foreign_toplevel_manager_v1"}},
         // A Wayland display that does not answer.
-        Case{"StaleWaylandWithX", wayland("GNOME", std::nullopt), WindowProbeKind::kX11,
+        Case{"StaleWaylandWithX",
+             wayland("GNOME", std::nullopt),
+             WindowProbeKind::kX11,
              {"does not answer"}},
-        Case{"DeadWaylandNoX", wayland("sway", std::nullopt, ""), WindowProbeKind::kNone,
+        Case{"DeadWaylandNoX",
+             wayland("sway", std::nullopt, ""),
+             WindowProbeKind::kNone,
              {"wayland-0", "does not answer"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
