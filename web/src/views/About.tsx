@@ -54,9 +54,7 @@ function WindowProbe({ state }: { state: ReturnType<typeof useApi<WindowProbeSta
               <dd>{probeLabels[s.probe] ?? s.probe}</dd>
             </dl>
             {s.probe === 'none' ? (
-              <p>
-                このデスクトップでは前面のウィンドウを読み取れないため、ウィンドウの記録は止まっています。次の案内に従ってください。
-              </p>
+              <p>このデスクトップでは前面のウィンドウを読み取れないため、ウィンドウの記録は止まっています。次の案内に従ってください。</p>
             ) : null}
             {s.message ? <p class="muted small">{s.message}</p> : null}
           </div>
