@@ -38,7 +38,8 @@ void publish_window_probe_state(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
     write_file_atomic(file, window_probe_state_json(*choice));
   } catch (const std::exception& e) {
-    log::get_logger("awatch.aw_start")->warn("the window probe's state was not written: {}", e.what());
+    log::get_logger("awatch.aw_start")
+        ->warn("the window probe's state was not written: {}", e.what());
   }
 }
 
