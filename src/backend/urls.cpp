@@ -21,6 +21,7 @@
 #include "ai/viewset/predictor_views.h"
 #include "backend/api_root.h"
 #include "backend/pages.h"
+#include "backend/window_probe_view.h"
 #include "system/database_info_view.h"
 #include "system/database_upload_views.h"
 #include "system/init_db_view.h"
@@ -71,6 +72,7 @@ void add_api(RouteTable& t) {
   t.add<ai::CreateActivityPredictorView>(api + "AI/create_activity_predictor/", kPost);
   t.add<ai::DestroyActivityPredictorView>(api + "AI/destroy_activity_predictor/<pk>/", {"DELETE"});
   t.add<ai::ActivatePredictorView>(api + "AI/activate_predictor/<pk>/", {"PUT", "PATCH"});
+  t.add<backend::WindowProbeView>(api + "ext/window_probe/", kGet);
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{

@@ -20,6 +20,9 @@ struct AppPaths {
   std::filesystem::path port_file() const { return data_dir / "my_app_config.json"; }
   std::filesystem::path predictors_dir() const { return data_dir / "predictors"; }
   std::filesystem::path data_media_dir() const { return data_dir / "media"; }
+  // How the window watcher reads the window in front (written by the watcher,
+  // read by the about page's endpoint).
+  std::filesystem::path window_probe_state() const { return data_dir / "window_probe.json"; }
 
   std::filesystem::path template_db() const { return resource_dir / "db.sqlite3"; }
   std::filesystem::path fixture() const { return resource_dir / "fixture.json"; }

@@ -4,7 +4,7 @@
 //          encoding it carries (STRING, COMPOUND_TEXT, UTF8_STRING); first line.
 //   app:   the executable name of the window's process (_NET_WM_PID), else the
 //          class part of WM_CLASS.
-#include "probes/window_probe.h"
+#include "probes/window_probes_linux.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -181,8 +181,6 @@ class X11WindowProbe final : public WindowProbe {
 
 }  // namespace
 
-std::unique_ptr<WindowProbe> make_platform_window_probe() {
-  return std::make_unique<X11WindowProbe>();
-}
+std::unique_ptr<WindowProbe> make_x11_window_probe() { return std::make_unique<X11WindowProbe>(); }
 
 }  // namespace vk::awatch

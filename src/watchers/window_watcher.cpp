@@ -2,8 +2,11 @@
 
 #include <charconv>
 
+#include "common/app_dir.h"
 #include "common/logging.h"
+#include "common/paths.h"
 #include "delivery/config_manager.h"
+#include "watchers/window_probe_state.h"
 
 namespace vk::awatch {
 namespace {
@@ -183,6 +186,7 @@ void aw_start(StopFlag& stop_flag, bool stand_alone, int port) {
     stop_flag.clear();
     return;
   }
+  publish_window_probe_state(AppPaths{get_app_dir(), {}, {}}.window_probe_state());
   WindowWatcher watcher({system_window_probe(), *producer, system_input_listeners(), system_clock(),
                          [&stop_flag](Seconds d) { stop_flag.wait_for(d); }},
                         Seconds(s.poll_time), s.producer.time_zone);

@@ -32,9 +32,42 @@ function Extent({ title, state }: { title: string; state: ReturnType<typeof useA
   );
 }
 
+// GET /api/ext/window_probe/: how the window watcher reads the window in front.
+type WindowProbeState = { probe: 'x11' | 'wlroots' | 'none' | null; message: string | null };
+
+const probeLabels: Record<string, string> = {
+  x11: 'X11（X サーバーの作業中ウィンドウ）',
+  wlroots: 'Wayland（wlroots 系コンポジターの foreign-toplevel プロトコル）',
+  none: '記録できません',
+};
+
+function WindowProbe({ state }: { state: ReturnType<typeof useApi<WindowProbeState>> }) {
+  return (
+    <Async state={state}>
+      {(s) =>
+        s.probe === null ? (
+          <p class="muted">ウィンドウの記録はまだ始まっていません。</p>
+        ) : (
+          <div data-testid="window-probe">
+            <dl class="facts">
+              <dt>読み取り方法</dt>
+              <dd>{probeLabels[s.probe] ?? s.probe}</dd>
+            </dl>
+            {s.probe === 'none' ? (
+              <p>このデスクトップでは前面のウィンドウを読み取れないため、ウィンドウの記録は止まっています。次の案内に従ってください。</p>
+            ) : null}
+            {s.message ? <p class="muted small">{s.message}</p> : null}
+          </div>
+        )
+      }
+    </Async>
+  );
+}
+
 export function AboutView() {
   const activity = useApi('extent-activity', () => api.get<DbExtent>('/api/Activity/activity_db_info/0/'));
   const audio = useApi('extent-audio', () => api.get<DbExtent>('/api/Activity/activity_db_info/0/', { table: 'audio' }));
+  const probe = useApi('window-probe', () => api.get<WindowProbeState>('/api/ext/window_probe/'));
   return (
     <div class="grid">
       <Card title="Ve-Karo" class="span-6" id="card-version">
@@ -71,6 +104,9 @@ export function AboutView() {
       <Card title="記録の範囲" class="span-6" id="card-extent">
         <Extent title="ウィンドウの記録" state={activity} />
         <Extent title="音声の記録" state={audio} />
+      </Card>
+      <Card title="ウィンドウの記録" class="span-12" id="card-window-probe">
+        <WindowProbe state={probe} />
       </Card>
       <Card title="ライセンス" class="span-12" id="card-licenses">
         <p class="muted small">このダッシュボードには次のソフトウェアが含まれています。全文は各リンク先にあります。</p>

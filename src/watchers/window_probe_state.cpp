@@ -1,0 +1,46 @@
+#include "watchers/window_probe_state.h"
+
+#include <nlohmann/json.hpp>
+
+#include "common/files.h"
+#include "common/logging.h"
+#include "probes/window_probe.h"
+
+namespace vk::awatch {
+
+std::string window_probe_state_json(const WindowProbeChoice& choice) {
+  const char* kind = "none";
+  switch (choice.kind) {
+    case WindowProbeKind::kX11:
+      kind = "x11";
+      break;
+    case WindowProbeKind::kWlroots:
+      kind = "wlroots";
+      break;
+    case WindowProbeKind::kNone:
+      break;
+  }
+  nlohmann::ordered_json j;
+  j["probe"] = kind;
+  j["message"] = choice.message;
+  return j.dump();
+}
+
+void publish_window_probe_state(const std::filesystem::path& file) {
+  try {
+    system_window_probe().get_window_info();
+  } catch (const std::exception&) {
+    // Only the choice matters here; the watcher reports failed samples itself.
+  }
+  auto choice = remembered_window_probe_choice();
+  if (!choice) return;
+  try {
+    std::filesystem::create_directories(file.parent_path());
+    write_file_atomic(file, window_probe_state_json(*choice));
+  } catch (const std::exception& e) {
+    log::get_logger("awatch.aw_start")
+        ->warn("the window probe's state was not written: {}", e.what());
+  }
+}
+
+}  // namespace vk::awatch

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The window probe of wlroots compositors against sway's headless backend:
+# the window in front, as focus moves between two foot windows, one with a
+# Japanese title; then the window watcher of `ve-karo --headless` on the same
+# desktop, whose focus changes become activity records.
+#   wayland_probe.sh PROBE_TOOL VE_KARO
+set -euo pipefail
+PROBE=$(readlink -f "$1")
+BIN=$(readlink -f "$2")
+source "$(dirname "$0")/wayland_rig.sh"
+need_tools sway swaymsg foot setpriv sqlite3 python3 curl
+unset DISPLAY
+
+start_sway
+# The window probe's answer: true when it reads `want` within ten seconds.
+reads() { [[ $("$PROBE" window 2>&1) == "$1" ]]; }
+window_reads() { wait_until 10 reads "$1"; }
+
+# ---- window probe -----------------------------------------------------------
+out=$("$PROBE" window 2>&1) && fail "an empty desktop answered: $out"
+[[ $out == "no window is active" ]] || fail "empty desktop: $out"
+
+open_foot editor-a "Alpha 週報 — 第3四半期"
+window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "first window: $("$PROBE" window 2>&1)"
+open_foot editor-b "Beta 議事録"
+window_reads $'editor-b\tBeta 議事録' || fail "second window: $("$PROBE" window 2>&1)"
+sway_focus editor-a
+window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "focus back: $("$PROBE" window 2>&1)"
+sway_focus editor-b
+window_reads $'editor-b\tBeta 議事録' || fail "focus again: $("$PROBE" window 2>&1)"
+
+# ---- window watcher ---------------------------------------------------------
+export HOME="$WORK/home"
+D="$HOME/.ve-karo"
+mkdir -p "$D" "$WORK/cwd"
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+printf '{"port": %s}' "$PORT" >"$D/my_app_config.json"
+sql() { sqlite3 "$D/db.sqlite3" "$1"; }
+sql_answers() { [[ -n $(sql "$1" 2>/dev/null) ]]; }
+wait_sql() { wait_until "$2" sql_answers "$1" && sql "$1"; }
+logged() { grep -q -- "$1" "$D/logs/daemon.log"; }
+
+sway_focus editor-a
+window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "before the watcher: $("$PROBE" window 2>&1)"
+cd "$WORK/cwd"
+bg "$BIN" --headless >"$WORK/out" 2>"$WORK/err"
+# The recorder is made right after the watcher's first sample.
+wait_until 60 logged "VeKaro.awatch.ActionRecorder" \
+  || fail "the window watcher took no sample: $(cat "$WORK/err"; tail -20 "$D/logs/daemon.log")"
+logged "zwlr_foreign_toplevel_manager_v1" || fail "the Wayland probe was not chosen: $(grep window_probe "$D/logs/daemon.log")"
+
+sway_focus editor-b
+row=$(wait_sql "SELECT app || '|' || title FROM activities_activity WHERE app = 'editor-a'" 30) \
+  || fail "no record for editor-a: $(sql 'SELECT * FROM activities_activity'; tail -5 "$D/logs/daemon.log")"
+[[ $row == "editor-a|Alpha 週報 — 第3四半期" ]] || fail "editor-a stored as $row"
+sway_focus editor-a
+row=$(wait_sql "SELECT app || '|' || title FROM activities_activity WHERE app = 'editor-b'" 30) \
+  || fail "no record for editor-b: $(sql 'SELECT * FROM activities_activity')"
+[[ $row == "editor-b|Beta 議事録" ]] || fail "editor-b stored as $row"
+# The about page learns which probe reads the windows.
+state=$(curl -sf "http://127.0.0.1:$PORT/api/ext/window_probe/") || fail "no window probe state"
+[[ $state == '{"probe":"wlroots","message":"Wayland session ('*'zwlr_foreign_toplevel_manager_v1"}' ]] \
+  || fail "window probe state: $state"
+order=$(sql "SELECT app FROM activities_activity ORDER BY start_time" | tr '\n' ' ')
+[[ $order == "editor-a editor-b " ]] || fail "records in order: $order"
+echo "PASS: wlroots window probe and watcher on sway"
