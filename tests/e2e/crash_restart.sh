@@ -5,41 +5,7 @@
 # requests and starts it again at once on the same port.
 set -euo pipefail
 BIN=$(readlink -f "$1")
-WORK=$(mktemp -d)
-PID=
-CURL=
-cleanup() {
-  for p in "$PID" "$CURL"; do [ -n "$p" ] && kill -9 "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-export HOME="$WORK/home"
-D="$HOME/.ve-karo"
-DB="$D/db.sqlite3"
-mkdir -p "$D" "$WORK/cwd"
-PORT=$(free_port)
-printf '{"port": %s}' "$PORT" > "$D/my_app_config.json"
-URL="http://127.0.0.1:$PORT"
-cd "$WORK/cwd"
-
-# Starts the program and waits until it answers; a start that takes more than
-# ten seconds or ends the process fails the test.
-RUN=0
-start() {
-  RUN=$((RUN + 1))
-  "$BIN" --headless --no-watchers > "$WORK/out.$RUN" 2> "$WORK/err.$RUN" &
-  PID=$!
-  local deadline=$((SECONDS + 10))
-  until curl -sf "$URL/api/" > /dev/null 2>&1; do
-    kill -0 "$PID" 2>/dev/null || fail "start $RUN ended: $(cat "$WORK/err.$RUN")"
-    [ $SECONDS -lt $deadline ] || fail "start $RUN did not answer within 10 s"
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/kill_rig.sh"
 
 rows() { sqlite3 "$DB" "SELECT count(*) FROM activities_activity"; }
 
@@ -73,6 +39,7 @@ for TRIAL in 1 2 3 4 5; do
   curl -s -o /dev/null -X POST -H 'Content-Type: application/json' \
     --data-binary @"$WORK/bulk.json" "$URL/api/Activity/bulk/" &
   CURL=$!
+  EXTRA_PIDS=("$CURL")
   # Kill as soon as the transaction has begun to write.
   deadline=$((SECONDS + 60))
   while ! log_written && kill -0 "$CURL" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
@@ -84,6 +51,7 @@ for TRIAL in 1 2 3 4 5; do
   wait "$PID" 2>/dev/null || true
   wait "$CURL" 2>/dev/null || true
   CURL=
+  EXTRA_PIDS=()
 
   start
   [ "$(sqlite3 "$DB" "PRAGMA integrity_check")" = ok ] || fail "trial $TRIAL: integrity check"

@@ -5,38 +5,7 @@
 # every answered record, on an intact database that keeps its log mode.
 set -euo pipefail
 BIN=$(readlink -f "$1")
-WORK=$(mktemp -d)
-PID=
-cleanup() {
-  [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-export HOME="$WORK/home"
-D="$HOME/.ve-karo"
-DB="$D/db.sqlite3"
-mkdir -p "$D" "$WORK/cwd"
-PORT=$(free_port)
-printf '{"port": %s}' "$PORT" > "$D/my_app_config.json"
-URL="http://127.0.0.1:$PORT"
-cd "$WORK/cwd"
-
-RUN=0
-start() {
-  RUN=$((RUN + 1))
-  "$BIN" --headless --no-watchers > "$WORK/out.$RUN" 2> "$WORK/err.$RUN" &
-  PID=$!
-  local deadline=$((SECONDS + 10))
-  until curl -sf "$URL/api/" > /dev/null 2>&1; do
-    kill -0 "$PID" 2>/dev/null || fail "start $RUN ended: $(cat "$WORK/err.$RUN")"
-    [ $SECONDS -lt $deadline ] || fail "start $RUN did not answer within 10 s"
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/kill_rig.sh"
 
 record() {  # one activity record starting at second $1 of 2024-07-01 09:00 (+09:00)
   printf '{"start_time": "2024-07-01 09:%02d:%02d+0900", "duration": 1, "distance_x": 0, "distance_y": 0, "strokes": 1, "scrolls": 0, "app": "editor", "title": "record %d"}' \
