@@ -11,14 +11,14 @@ BUILD_PACKAGES=(
   libhowardhinnant-date-dev libpcre2-dev libutf8proc-dev mecab libmecab-dev mecab-ipadic-utf8
   liblbfgs-dev libeigen3-dev libspdlog-dev libfmt-dev qt6-base-dev libx11-dev libxcb-ewmh-dev
   libxtst-dev libwayland-dev libwayland-bin wayland-protocols
-  libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsodium-dev
   nodejs
 )
 # Debian's npm conflicts with a nodejs that bundles its own npm: ask for it only when npm is missing.
 command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
 TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox
-  sway foot util-linux)
+  sway foot util-linux postgresql-15)
 
 # What scripts/package.sh uses besides the build: dpkg-buildflags and
 # dpkg-shlibdeps (dpkg-dev), and file, with which cpack finds the programs.

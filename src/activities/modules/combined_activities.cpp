@@ -180,16 +180,24 @@ std::vector<ActivityRecord> combine_individual_activities(
   return out;
 }
 
+std::vector<ActivityRecord> get_combined_activities(ActivityStore& store,
+                                                    std::optional<Instant> start,
+                                                    std::optional<Instant> end, std::int64_t policy,
+                                                    RecordMembers members) {
+  auto windows = store.window_records(start, end, members);
+  if (policy == 0) return windows;
+  auto audio = store.audio_records(start, end, members);
+  if (policy == 1) return combined_activities(audio.records, windows);
+  if (policy == 2) return combined_activities(windows, audio.records);
+  return combine_individual_activities(windows, audio.records, audio.policies);
+}
+
 std::vector<ActivityRecord> get_combined_activities(db::Connection& db,
                                                     std::optional<Instant> start,
                                                     std::optional<Instant> end, std::int64_t policy,
                                                     RecordMembers members) {
-  auto windows = read_window_records(db, start, end, members);
-  if (policy == 0) return windows;
-  auto audio = read_audio_records(db, start, end, members);
-  if (policy == 1) return combined_activities(audio.records, windows);
-  if (policy == 2) return combined_activities(windows, audio.records);
-  return combine_individual_activities(windows, audio.records, audio.policies);
+  SqliteActivityStore store(db);
+  return get_combined_activities(store, start, end, policy, members);
 }
 
 }  // namespace vk::activities

@@ -20,6 +20,7 @@
 
 #include "activities/storage/activity_record.h"
 #include "activities/storage/activity_rows.h"
+#include "activities/storage/activity_store.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
 
@@ -40,7 +41,12 @@ std::vector<ActivityRecord> combine_individual_activities(
     const std::vector<ActivityRecord>& windows, const std::vector<ActivityRecord>& audio,
     const std::vector<std::int64_t>& policies);
 
-// The combined sequence of a range under an audio policy.
+// The combined sequence of a range under an audio policy, from any store.
+std::vector<ActivityRecord> get_combined_activities(ActivityStore& store,
+                                                    std::optional<Instant> start,
+                                                    std::optional<Instant> end, std::int64_t policy,
+                                                    RecordMembers members = {});
+// The same from the program's own database.
 std::vector<ActivityRecord> get_combined_activities(db::Connection& db,
                                                     std::optional<Instant> start,
                                                     std::optional<Instant> end, std::int64_t policy,

@@ -47,18 +47,24 @@ void apply_boundary_correction(HourBuckets& buckets, Instant start, std::int64_t
 
 HourBuckets total_event_time_by_hour(db::Connection& db, const TimeRange& range,
                                      const date::time_zone* zone) {
+  SqliteActivityStore store(db);
+  return total_event_time_by_hour(store, range, zone);
+}
+
+HourBuckets total_event_time_by_hour(ActivityStore& store, const TimeRange& range,
+                                     const date::time_zone* zone) {
   HourBuckets buckets{};
-  const std::int64_t longest = std::max<std::int64_t>(0, max_window_duration(db).value_or(0));
+  const std::int64_t longest = std::max<std::int64_t>(0, store.max_window_duration().value_or(0));
   const Instant earliest = range.start - seconds(longest) - seconds(1);
   const auto offset = uniform_offset(zone, earliest, range.end);
 
   // Step 1: whole durations by the hour in which each record starts.
   if (offset) {
-    for (const auto& [hour, secs] : window_seconds_by_start_hour(db, range, *offset)) {
+    for (const auto& [hour, secs] : store.window_seconds_by_start_hour(range, *offset)) {
       buckets[hour % 24] += secs;
     }
   } else {
-    for (const auto& r : read_window_starts(db, range)) {
+    for (const auto& r : store.window_starts(range)) {
       buckets[local_hour(r.start, zone)] += r.duration;
     }
   }
@@ -66,7 +72,7 @@ HourBuckets total_event_time_by_hour(db::Connection& db, const TimeRange& range,
   // Step 2: the records overlapping the range that reach their first full
   // hour. The read keeps only those whose whole seconds reach the next hour;
   // the exact test (with the fraction) is made below.
-  for (const auto& r : read_window_starts_reaching_hour(db, earliest, range.end, offset)) {
+  for (const auto& r : store.window_starts_reaching_hour(earliest, range.end, offset)) {
     if (r.start + seconds(r.duration) <= range.start) continue;
     apply_boundary_correction(buckets, r.start, r.duration, zone);
   }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "activities/storage/activity_store.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
 
@@ -26,7 +27,11 @@ using HourBuckets = std::array<std::int64_t, 24>;
 void apply_boundary_correction(HourBuckets& buckets, Instant start, std::int64_t duration,
                                const date::time_zone* zone);
 
-// Both steps over the stored window records; two queries.
+// Both steps over the window records of `store`; two reads besides the
+// longest duration.
+HourBuckets total_event_time_by_hour(ActivityStore& store, const TimeRange& range,
+                                     const date::time_zone* zone);
+// The same over the program's own database.
 HourBuckets total_event_time_by_hour(db::Connection& db, const TimeRange& range,
                                      const date::time_zone* zone);
 

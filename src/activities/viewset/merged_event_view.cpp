@@ -23,11 +23,17 @@ RecordMembers MergedEventView::members_needed() const {
   return RecordMembers{.app = true, .title = !app_merge};
 }
 
+ActivityStore& MergedEventView::activity_store(rest::RequestContext& ctx) {
+  if (!own_store_) own_store_ = std::make_unique<SqliteActivityStore>(ctx.db());
+  return *own_store_;
+}
+
 std::vector<ActivityRecord> MergedEventView::get_combined_queryset(rest::RequestContext& ctx) {
   start_datetime = rest::datetime_param(ctx, "start", rest::EmptyValue::kAbsent);
   end_datetime = rest::datetime_param(ctx, "end", rest::EmptyValue::kAbsent);
   const std::int64_t policy = rest::integer_param(ctx, "show_policy", 0);
-  return get_combined_activities(ctx.db(), start_datetime, end_datetime, policy, members_needed());
+  return get_combined_activities(activity_store(ctx), start_datetime, end_datetime, policy,
+                                 members_needed());
 }
 
 void MergedEventView::merge_and_sort(std::vector<ActivityRecord>& records) const {

@@ -16,11 +16,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "activities/modules/combined_activities.h"
 #include "activities/storage/activity_record.h"
+#include "activities/storage/activity_store.h"
 #include "rest/endpoint.h"
 #include "rest/json_writer.h"
 
@@ -40,6 +42,9 @@ class MergedEventView : public rest::ApiView {
   virtual void write_record(rest::JsonWriter& w, const ActivityRecord& r) const;
   // The text members the later steps look at; the combination reads no others.
   virtual RecordMembers members_needed() const;
+  // Where the records come from: the request's database, unless a variant
+  // reads another store. The store lives as long as the view.
+  virtual ActivityStore& activity_store(rest::RequestContext& ctx);
 
   // Merges and sorts as the flags say.
   void merge_and_sort(std::vector<ActivityRecord>& records) const;
@@ -63,6 +68,9 @@ class MergedEventView : public rest::ApiView {
   bool need_pagination = false;
   std::optional<Instant> start_datetime;
   std::optional<Instant> end_datetime;
+
+ private:
+  std::unique_ptr<ActivityStore> own_store_;
 };
 
 class CombinedActivitiesTestView : public rest::ApiView {

@@ -7,8 +7,13 @@
 namespace vk::activities {
 
 rest::Response TotalEventTimeByHour::get(rest::RequestContext& ctx) {
+  SqliteActivityStore store(ctx.db());
+  return answer(ctx, store);
+}
+
+rest::Response TotalEventTimeByHour::answer(rest::RequestContext& ctx, ActivityStore& store) {
   auto range = rest::required_range(ctx);
-  auto buckets = total_event_time_by_hour(ctx.db(), range, display_zone());
+  auto buckets = total_event_time_by_hour(store, range, display_zone());
   return rest::Response::json_text(200, ByHourSerializer::to_json(buckets));
 }
 

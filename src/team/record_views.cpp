@@ -1,0 +1,298 @@
+#include "team/record_views.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "activities/records.h"
+#include "activities/serializers/audio_settings_serializer.h"
+#include "common/datetime.h"
+#include "rest/errors.h"
+#include "rest/field_input.h"
+#include "rest/json_writer.h"
+#include "rest/record_serializer.h"
+
+namespace vk::team {
+namespace {
+
+using rest::Field;
+using rest::FieldType;
+using rest::RecordKind;
+
+db::Value default_of(const Field& f) {
+  if (!f.default_value) return nullptr;
+  const Json& d = *f.default_value;
+  if (d.is_number_integer()) return d.get<std::int64_t>();
+  if (d.is_number()) return d.get<double>();
+  if (d.is_boolean()) return std::int64_t{d.get<bool>() ? 1 : 0};
+  if (d.is_string()) return d.get<std::string>();
+  return nullptr;
+}
+
+// The member errors of `data` as a record of `kind` ({} when valid); fills
+// *out when valid. `current`: the stored record a PATCH changes (members not
+// sent keep its values); `id`: the record left out of the uniqueness checks.
+Json check(const RecordKind& kind, const Json& data, const StoredRow* current,
+           std::optional<std::int64_t> id, UserRows& rows, StoredRow* out) {
+  Json errors = Json::object();
+  if (!data.is_object()) {
+    errors["non_field_errors"] = Json::array({rest::messages::not_an_object(data)});
+    return errors;
+  }
+  StoredRow row;
+  std::size_t i = 0;
+  for (const Field& f : kind.fields) {
+    if (f.read_only) continue;
+    const std::size_t index = i++;
+    auto it = data.find(f.name);
+    if (it == data.end()) {
+      if (current) {
+        row.push_back((*current)[index]);
+      } else if (f.required) {
+        errors[f.name] = Json::array({rest::messages::kRequired});
+      } else {
+        row.push_back(default_of(f));
+      }
+      continue;
+    }
+    rest::FieldInput in = rest::read_member(f, *it);
+    if (!in.ok()) {
+      errors[f.name] = Json::array({in.error});
+      continue;
+    }
+    if (f.is_unique && !std::holds_alternative<std::nullptr_t>(*in.value) &&
+        rows.taken(kind, f, *in.value, id)) {
+      errors[f.name] = Json::array({rest::messages::unique(f.name, kind.verbose_name)});
+      continue;
+    }
+    row.push_back(std::move(*in.value));
+  }
+  if (errors.empty()) *out = std::move(row);
+  return errors;
+}
+
+StoredRow validate(const RecordKind& kind, const Json& data, const StoredRow* current,
+                   std::optional<std::int64_t> id, UserRows& rows) {
+  StoredRow row;
+  Json errors = check(kind, data, current, id, rows, &row);
+  if (!errors.empty()) throw rest::ValidationError(std::move(errors));
+  return row;
+}
+
+void write_value(rest::JsonWriter& w, const Field& f, const db::Value& v) {
+  if (std::holds_alternative<std::nullptr_t>(v)) {
+    w.null();
+  } else if (auto i = std::get_if<std::int64_t>(&v)) {
+    if (f.type == FieldType::kBoolean) {
+      w.value(*i != 0);
+    } else {
+      w.value(*i);
+    }
+  } else if (auto d = std::get_if<double>(&v)) {
+    w.value(*d);
+  } else if (auto s = std::get_if<std::string>(&v)) {
+    if (f.type == FieldType::kDateTime) {
+      auto t = parse_stored(*s);
+      if (t) {
+        w.value(format_iso(*t));
+      } else {
+        w.null();
+      }
+    } else {
+      w.value(*s);
+    }
+  } else {
+    w.null();
+  }
+}
+
+// A real field's value as a number even when it was sent as a whole number.
+void write_row(rest::JsonWriter& w, const RecordKind& kind, std::int64_t id,
+               const StoredRow& row) {
+  w.begin_object();
+  std::size_t i = 0;
+  for (const Field& f : kind.fields) {
+    w.key(f.name);
+    if (f.read_only) {
+      w.value(id);
+      continue;
+    }
+    const db::Value& v = row[i++];
+    if (f.type == FieldType::kReal && std::holds_alternative<std::int64_t>(v)) {
+      w.value(static_cast<double>(std::get<std::int64_t>(v)));
+    } else {
+      write_value(w, f, v);
+    }
+  }
+  w.end_object();
+}
+
+std::string row_json(const RecordKind& kind, std::int64_t id, const StoredRow& row) {
+  rest::JsonWriter w;
+  write_row(w, kind, id, row);
+  return w.take();
+}
+
+// A start time taken by a post that ran at the same moment is refused as a
+// start time taken before.
+std::int64_t insert_one(const RecordKind& kind, UserRows& rows, const StoredRow& row) {
+  try {
+    return rows.insert(kind, row);
+  } catch (const pg::PgError& e) {
+    if (!e.unique_violation()) throw;
+    const Field& first_unique = *std::find_if(kind.fields.begin(), kind.fields.end(),
+                                              [](const Field& f) { return f.is_unique; });
+    Json errors = Json::object();
+    errors[first_unique.name] =
+        Json::array({rest::messages::unique(first_unique.name, kind.verbose_name)});
+    throw rest::ValidationError(std::move(errors));
+  }
+}
+
+// A list body: every element checked against the stored rows, then all
+// stored in one transaction; any refusal stores nothing.
+rest::Response create_list(rest::RequestContext& ctx, UserRows& rows, pg::Connection& c,
+                           const RecordKind& kind, const Json& list) {
+  rest::check_record_count(list);
+  std::vector<StoredRow> stored(list.size());
+  Json errors = Json::array();
+  bool failed = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Json e = check(kind, list[i], nullptr, std::nullopt, rows, &stored[i]);
+    failed = failed || !e.empty();
+    errors.push_back(std::move(e));
+  }
+  if (failed) throw rest::ValidationError(std::move(errors));
+  (void)ctx;
+  // Two elements with the same start time: the database refuses the second,
+  // nothing is stored and the request fails (500).
+  pg::Transaction tx(c);
+  std::vector<std::int64_t> ids;
+  ids.reserve(stored.size());
+  for (const auto& row : stored) ids.push_back(rows.insert(kind, row));
+  tx.commit();
+  rest::JsonWriter w;
+  w.begin_array();
+  for (std::size_t i = 0; i < stored.size(); ++i) write_row(w, kind, ids[i], stored[i]);
+  w.end_array();
+  return rest::Response::json_text(201, w.take());
+}
+
+std::optional<std::int64_t> id_of(const std::string& segment) {
+  std::int64_t id = 0;
+  auto [p, ec] = std::from_chars(segment.data(), segment.data() + segment.size(), id);
+  if (ec != std::errc() || p != segment.data() + segment.size() || segment.empty()) {
+    return std::nullopt;
+  }
+  return id;
+}
+
+Instant sent_instant(const Json& record, const char* name) {
+  auto it = record.find(name);
+  if (it == record.end() || !it->is_string()) {
+    throw std::runtime_error(std::string("audio activity without a ") + name + " text");
+  }
+  auto t = parse_sending(it->get_ref<const std::string&>());
+  if (!t) {
+    throw std::runtime_error("time data '" + it->get<std::string>() +
+                             "' does not match format '%Y-%m-%d %H:%M:%S.%f%z'");
+  }
+  return *t;
+}
+
+void complete_audio(UserRows& rows, Json& record) {
+  if (!record.is_object()) throw std::runtime_error("an audio activity must be a JSON object");
+  Instant start = sent_instant(record, "start_time");
+  Instant end = sent_instant(record, "end_time");
+  auto longest = rows.longest_window_pair(TimeRange{start, end});
+  record["longest_app"] = longest ? Json(longest->app) : Json(nullptr);
+  record["longest_title"] = longest ? Json(longest->title) : Json(nullptr);
+  record["another_app"] = nullptr;
+  record["another_title"] = nullptr;
+}
+
+Json stored_settings(UserRows& rows) {
+  if (auto text = rows.audio_settings()) return Json::parse(*text);
+  return activities::AudioSettings{}.to_json();
+}
+
+}  // namespace
+
+rest::Response list_activities(rest::RequestContext&, UserRows& rows) {
+  const RecordKind& kind = activities::activity_kind();
+  rest::JsonWriter w;
+  w.begin_array();
+  for (const auto& [id, row] : rows.all(kind)) write_row(w, kind, id, row);
+  w.end_array();
+  return rest::Response::json_text(200, w.take());
+}
+
+rest::Response create_activity(rest::RequestContext& ctx, UserRows& rows) {
+  const RecordKind& kind = activities::activity_kind();
+  const Json& body = ctx.data();
+  if (body.is_array()) {
+    throw rest::ValidationError::non_field(rest::messages::not_an_object(body));
+  }
+  StoredRow row = validate(kind, body, nullptr, std::nullopt, rows);
+  const std::int64_t id = insert_one(kind, rows, row);
+  return rest::Response::json_text(201, row_json(kind, id, row));
+}
+
+rest::Response bulk_create_activities(rest::RequestContext& ctx, UserRows& rows) {
+  const Json& body = ctx.data();
+  if (!body.is_array()) return create_activity(ctx, rows);
+  return create_list(ctx, rows, rows.connection(), activities::activity_kind(), body);
+}
+
+rest::Response activity_by_id(rest::RequestContext& ctx, UserRows& rows,
+                              const std::string& segment) {
+  const RecordKind& kind = activities::activity_kind();
+  const std::string& method = ctx.request().method;
+  if (method != "GET" && method != "PUT" && method != "PATCH" && method != "DELETE") {
+    throw rest::MethodNotAllowed(method);
+  }
+  auto id = id_of(segment);
+  if (!id) throw rest::NotFound();
+  auto current = rows.find(kind, *id);
+  if (!current) throw rest::NotFound();
+  if (method == "GET") return rest::Response::json_text(200, row_json(kind, *id, *current));
+  if (method == "DELETE") {
+    rows.remove(kind, *id);
+    return rest::Response::no_content();
+  }
+  StoredRow row = validate(kind, ctx.data(), method == "PATCH" ? &*current : nullptr, *id, rows);
+  rows.update(kind, *id, row);
+  return rest::Response::json_text(200, row_json(kind, *id, row));
+}
+
+rest::Response create_audio_activities(rest::RequestContext& ctx, UserRows& rows) {
+  const RecordKind& kind = activities::audio_activity_kind();
+  Json body = ctx.take_data();
+  if (body.is_array()) {
+    rest::check_record_count(body);
+    for (auto& record : body) complete_audio(rows, record);
+    return create_list(ctx, rows, rows.connection(), kind, body);
+  }
+  complete_audio(rows, body);
+  StoredRow row = validate(kind, body, nullptr, std::nullopt, rows);
+  const std::int64_t id = insert_one(kind, rows, row);
+  return rest::Response::json_text(201, row_json(kind, id, row));
+}
+
+rest::Response daemon_settings(rest::RequestContext& ctx, UserRows& rows) {
+  const std::string& method = ctx.request().method;
+  const bool audio = ctx.query("file").value_or("") == "audio";
+  if (method == "GET") {
+    if (!audio) return rest::Response::json(200, activities::AudioSettingsSerializer::empty_view());
+    return rest::Response::json(200, activities::AudioSettingsSerializer::view(stored_settings(rows)));
+  }
+  if (method != "PUT" && method != "PATCH") throw rest::MethodNotAllowed(method);
+  if (!audio) throw rest::NotFound();
+  const Json& changes = ctx.data();
+  activities::AudioSettingsSerializer::check_change(changes);
+  Json settings = stored_settings(rows);
+  for (auto it = changes.begin(); it != changes.end(); ++it) settings[it.key()] = it.value();
+  rows.set_audio_settings(dump_compact(settings));
+  return rest::Response::json(200, activities::AudioSettingsSerializer::view(settings));
+}
+
+}  // namespace vk::team

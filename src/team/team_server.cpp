@@ -1,0 +1,220 @@
+#include "team/team_server.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <thread>
+
+#include "rest/errors.h"
+#include "rest/request_context.h"
+#include "rest/url.h"
+#include "team/account_views.h"
+#include "team/analysis_views.h"
+#include "team/cookies.h"
+#include "team/login_limiter.h"
+#include "team/pg/pg.h"
+#include "team/record_views.h"
+#include "team/sessions.h"
+#include "team/user_rows.h"
+
+namespace vk::team {
+namespace {
+
+constexpr std::size_t kMaxBody = 16 * 1024 * 1024;
+
+rest::Request to_request(const httplib::Request& req) {
+  rest::Request r;
+  r.method = req.method;
+  const std::string& target = req.target.empty() ? req.path : req.target;
+  auto q = target.find('?');
+  r.raw_path = target.substr(0, q);
+  if (q != std::string::npos) r.query_string = target.substr(q + 1);
+  r.path = rest::percent_decode(r.raw_path, false).value_or(r.raw_path);
+  r.query = rest::parse_query(r.query_string);
+  for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
+  r.body = req.body;
+  return r;
+}
+
+bool unsafe(const std::string& method) {
+  return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The id segment of api/Activity/<id>/, when `rel` is that path.
+std::optional<std::string> activity_id(const std::string& rel) {
+  static const std::string prefix = "api/Activity/";
+  if (!starts_with(rel, prefix) || rel.back() != '/') return std::nullopt;
+  std::string id = rel.substr(prefix.size(), rel.size() - prefix.size() - 1);
+  if (id.empty() || id.find('/') != std::string::npos || id.find('.') != std::string::npos) {
+    return std::nullopt;
+  }
+  return id;
+}
+
+// The record paths and settings of a user, or nothing when `rel` names none.
+std::optional<rest::Response> user_endpoint(const std::string& rel, rest::RequestContext& ctx,
+                                             UserRows& rows) {
+  const std::string& method = ctx.request().method;
+  if (rel == "api/Activity/") {
+    if (method == "GET") return list_activities(ctx, rows);
+    if (method == "POST") return create_activity(ctx, rows);
+    throw rest::MethodNotAllowed(method);
+  }
+  if (rel == "api/Activity/bulk/" || rel == "api/AudioActivity/CreateActivity/" ||
+      rel == "api/AudioActivity/CreateActivity/bulk/") {
+    if (method != "POST") throw rest::MethodNotAllowed(method);
+    if (rel == "api/Activity/bulk/") return bulk_create_activities(ctx, rows);
+    return create_audio_activities(ctx, rows);
+  }
+  if (starts_with(rel, "api/Activity/DaemonSettings/") && rel.back() == '/' &&
+      rel.size() > std::string("api/Activity/DaemonSettings//").size() - 1) {
+    return daemon_settings(ctx, rows);
+  }
+  if (auto r = analysis(rel, ctx, rows)) return r;
+  if (auto id = activity_id(rel)) return activity_by_id(ctx, rows, *id);
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct TeamServer::Impl {
+  explicit Impl(TeamConfig c)
+      : config(std::move(c)), pool(config.database, config.threads) {}
+
+  std::string client_address(const httplib::Request& req) const {
+    return req.remote_addr;
+  }
+
+  rest::Response serve(const httplib::Request& hreq) {
+    rest::Request req = to_request(hreq);
+    if (!starts_with(req.path, config.base_path)) throw rest::NotFound();
+    const std::string rel = req.path.substr(config.base_path.size());
+    AppPaths no_paths;  // the team server keeps no files; nothing here reads them
+    rest::RequestContext ctx(req, no_paths, {}, rest::DbAccess::kRead);
+    AccountContext account{config, limiter, client_address(hreq)};
+    if (rel == "account/csrf/") return csrf_view(ctx, account);
+
+    auto lease = pool.lease();
+    pg::Connection& c = *lease;
+    if (rel == "account/api-login/") return login_view(ctx, c, account);
+    if (rel == "account/api-logout/" || rel == "api/logout/") return logout_view(ctx, c, account);
+
+    const std::string token =
+        cookie_value(req.header("Cookie").value_or(""), kSessionCookie).value_or("");
+    auto session = find_session(c, token);
+    if (!session) {
+      if (starts_with(rel, "api/")) {
+        throw rest::PermissionDenied("認証情報が含まれていません。");
+      }
+      rest::Response r;
+      r.status = 302;
+      r.headers.emplace_back("Location", config.base_path + "account/login/?next=" + req.raw_path);
+      return r;
+    }
+    if (unsafe(req.method) && req.header(kCsrfHeader).value_or("") != session->csrf_token) {
+      throw rest::PermissionDenied("CSRF検証に失敗しました。");
+    }
+    UserRows rows(c, session->user_id);
+    if (auto r = user_endpoint(rel, ctx, rows)) return std::move(*r);
+    throw rest::NotFound();
+  }
+
+  void handle(const httplib::Request& hreq, httplib::Response& res) {
+    rest::Response answer;
+    try {
+      answer = serve(hreq);
+    } catch (const std::exception& e) {
+      if (auto a = rest::answer_for(e)) {
+        answer = std::move(*a);
+      } else {
+        spdlog::error("{} {}: {}", hreq.method, hreq.path, e.what());
+        answer.status = 500;
+        answer.content_type = "text/plain; charset=utf-8";
+        answer.body = "Server Error (500)\n";
+      }
+    }
+    res.status = answer.status;
+    for (auto& [k, v] : answer.headers) res.headers.emplace(k, v);
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "same-origin");
+    res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+    res.set_header("Cache-Control", "no-store");
+    if (answer.stream) {
+      // No endpoint of this server streams; collect it whole all the same.
+      std::string body;
+      answer.stream([&](std::string_view piece) {
+        body.append(piece);
+        return true;
+      });
+      answer.body = std::move(body);
+    }
+    res.set_content(std::move(answer.body),
+                     answer.content_type.empty() ? "text/plain" : answer.content_type);
+  }
+
+  TeamConfig config;
+  pg::Pool pool;
+  LoginLimiter limiter;
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+};
+
+TeamServer::TeamServer(TeamConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+TeamServer::~TeamServer() { stop(); }
+
+void TeamServer::start() {
+  auto& s = impl_->server;
+  const int threads = impl_->config.threads;
+  s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  s.set_payload_max_length(kMaxBody);
+  s.set_read_timeout(5, 0);
+  s.set_write_timeout(5, 0);
+  s.set_keep_alive_max_count(100);
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    impl_->handle(req, res);
+  };
+  for (const char* pattern : {".*"}) {
+    s.Get(pattern, handler);
+    s.Post(pattern, handler);
+    s.Put(pattern, handler);
+    s.Patch(pattern, handler);
+    s.Delete(pattern, handler);
+  }
+  s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    if (res.status >= 500) {
+      spdlog::error("\"{} {}\" {}", req.method, req.path, res.status);
+    } else if (res.status >= 400) {
+      spdlog::warn("\"{} {}\" {}", req.method, req.path, res.status);
+    } else {
+      spdlog::info("\"{} {}\" {}", req.method, req.path, res.status);
+    }
+  });
+  const auto& c = impl_->config;
+  if (c.port == 0) {
+    impl_->port = s.bind_to_any_port(c.listen_address);
+  } else {
+    impl_->port = s.bind_to_port(c.listen_address, c.port) ? c.port : -1;
+  }
+  if (impl_->port <= 0) {
+    throw std::runtime_error("cannot listen on " + c.listen_address + " port " +
+                             std::to_string(c.port) + " (taken, or not an address of this host)");
+  }
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+}
+
+int TeamServer::port() const { return impl_->port; }
+
+void TeamServer::stop() {
+  if (!impl_->thread.joinable()) return;
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+}  // namespace vk::team

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL 15 cluster in a folder of its own, reachable only
+# through a Unix socket in that folder, with trust authentication for the
+# user vk. Needs no root; run as root it runs the server as nobody.
+#
+#   pg_cluster.sh start DIR   creates DIR (fresh), starts the cluster and
+#                             prints its libpq connection string
+#   pg_cluster.sh stop DIR    stops it and deletes DIR
+set -euo pipefail
+
+BIN=${VK_PG_BIN:-/usr/lib/postgresql/15/bin}
+cmd=${1:?start or stop}
+dir=${2:?folder}
+
+as_owner() {
+  if [[ $(id -u) -eq 0 ]]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$dir" "$@"
+  else
+    "$@"
+  fi
+}
+
+case "$cmd" in
+  start)
+    if [[ ! -x $BIN/initdb ]]; then
+      echo "pg_cluster: no PostgreSQL 15 in $BIN (apt-get install postgresql-15)" >&2
+      exit 77
+    fi
+    rm -rf "$dir"
+    mkdir -p -m 700 "$dir"
+    [[ $(id -u) -eq 0 ]] && chown 65534:65534 "$dir"
+    as_owner "$BIN/initdb" -D "$dir/data" -U vk --auth=trust -E UTF8 --no-locale >"$dir/initdb.log" 2>&1 ||
+      { cat "$dir/initdb.log" >&2; exit 1; }
+    as_owner "$BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=300" start >/dev/null ||
+      { cat "$dir/server.log" >&2; exit 1; }
+    echo "host=$dir user=vk dbname=postgres"
+    ;;
+  stop)
+    if [[ -d $dir/data ]]; then
+      as_owner "$BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$dir"
+    ;;
+  *)
+    echo "pg_cluster: start or stop" >&2
+    exit 2
+    ;;
+esac
