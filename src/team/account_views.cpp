@@ -39,9 +39,8 @@ rest::Response csrf_view(rest::RequestContext& ctx, const AccountContext& accoun
   if (ctx.request().method != "GET") throw rest::MethodNotAllowed(ctx.request().method);
   const std::string token = random_token();
   auto r = rest::Response::json(200, rest::detail("CSRF cookie set"));
-  r.headers.emplace_back("Set-Cookie",
-                         set_cookie(kCsrfCookie, token, account.cookies(), false,
-                                    std::chrono::hours(24 * 365)));
+  r.headers.emplace_back("Set-Cookie", set_cookie(kCsrfCookie, token, account.cookies(), false,
+                                                  std::chrono::hours(24 * 365)));
   r.headers.emplace_back(kCsrfHeader, token);
   return r;
 }
@@ -54,7 +53,8 @@ rest::Response login_view(rest::RequestContext& ctx, pg::Connection& c,
   const Json& body = ctx.data();
   const std::string name = text_member(body, "username");
   const std::string password = text_member(body, "password");
-  if (name.empty() || password.empty()) throw rest::HttpError(400, rest::detail(kWrongCredentials), "log-in without credentials");
+  if (name.empty() || password.empty())
+    throw rest::HttpError(400, rest::detail(kWrongCredentials), "log-in without credentials");
 
   const auto now = LoginLimiter::Clock::now();
   if (!account.limiter.allowed(name, account.client_address, now)) {
@@ -88,9 +88,8 @@ rest::Response logout_view(rest::RequestContext& ctx, pg::Connection& c,
     end_session(c, token);
   }
   auto r = rest::Response::json(200, rest::detail("ログアウトしました。"));
-  r.headers.emplace_back("Set-Cookie",
-                         set_cookie(kSessionCookie, "", account.cookies(), true,
-                                    std::chrono::seconds(0)));
+  r.headers.emplace_back("Set-Cookie", set_cookie(kSessionCookie, "", account.cookies(), true,
+                                                  std::chrono::seconds(0)));
   return r;
 }
 

@@ -86,8 +86,8 @@ std::string hash_password(const std::string& password) {
   SlotHold hold;
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(out, password.data(), password.size(),
-                            crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0) {
     throw std::runtime_error("out of memory while hashing a password");
   }
   return out;
@@ -121,8 +121,8 @@ void set_password(pg::Connection& c, const std::string& name, const std::string&
   if (auto problem = check_password(password)) throw AccountError(*problem);
   const std::string hash = hash_password(password);
   pg::Transaction tx(c);
-  auto r = c.exec("UPDATE vk_user SET password_hash = $2 WHERE name = $1 RETURNING id",
-                  {name, hash});
+  auto r =
+      c.exec("UPDATE vk_user SET password_hash = $2 WHERE name = $1 RETURNING id", {name, hash});
   if (r.rows() == 0) throw AccountError("there is no user " + name);
   c.exec("DELETE FROM vk_session WHERE user_id = $1", {std::string(r.text(0, 0))});
   tx.commit();

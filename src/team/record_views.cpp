@@ -106,8 +106,7 @@ void write_value(rest::JsonWriter& w, const Field& f, const db::Value& v) {
 }
 
 // A real field's value as a number even when it was sent as a whole number.
-void write_row(rest::JsonWriter& w, const RecordKind& kind, std::int64_t id,
-               const StoredRow& row) {
+void write_row(rest::JsonWriter& w, const RecordKind& kind, std::int64_t id, const StoredRow& row) {
   w.begin_object();
   std::size_t i = 0;
   for (const Field& f : kind.fields) {
@@ -283,7 +282,8 @@ rest::Response daemon_settings(rest::RequestContext& ctx, UserRows& rows) {
   const bool audio = ctx.query("file").value_or("") == "audio";
   if (method == "GET") {
     if (!audio) return rest::Response::json(200, activities::AudioSettingsSerializer::empty_view());
-    return rest::Response::json(200, activities::AudioSettingsSerializer::view(stored_settings(rows)));
+    return rest::Response::json(200,
+                                activities::AudioSettingsSerializer::view(stored_settings(rows)));
   }
   if (method != "PUT" && method != "PATCH") throw rest::MethodNotAllowed(method);
   if (!audio) throw rest::NotFound();

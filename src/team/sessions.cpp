@@ -17,9 +17,9 @@ NewSession start_session(pg::Connection& c, std::int64_t user_id, std::chrono::s
 
 std::optional<LiveSession> find_session(pg::Connection& c, const std::string& token) {
   if (token.empty()) return std::nullopt;
-  auto r = c.exec(
-      "SELECT user_id, csrf_token FROM vk_session WHERE token_hash = $1 AND expires > now()",
-      {sha256_hex(token)});
+  auto r =
+      c.exec("SELECT user_id, csrf_token FROM vk_session WHERE token_hash = $1 AND expires > now()",
+             {sha256_hex(token)});
   if (r.rows() == 0) return std::nullopt;
   return LiveSession{r.int64(0, 0), std::string(r.text(0, 1))};
 }

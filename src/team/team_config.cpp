@@ -53,8 +53,8 @@ TeamConfig parse_team_config(const std::string& text, const std::string& origin)
   if (c.database.empty()) {
     throw ConfigError(origin + ": 'database' (a PostgreSQL connection string) is missing");
   }
-  c.session_lifetime = std::chrono::hours(
-      read_whole(ini, origin, "session_lifetime_hours", 336, 1, 24 * 366));
+  c.session_lifetime =
+      std::chrono::hours(read_whole(ini, origin, "session_lifetime_hours", 336, 1, 24 * 366));
   if (auto v = ini.get(kSection, "secure_cookies"); v && !v->empty()) {
     std::string s = text::ascii_lower(*v);
     if (s == "true" || s == "yes" || s == "1") {
@@ -79,8 +79,7 @@ TeamConfig load_team_config(const std::filesystem::path& path) {
 
 std::string without_password(const std::string& conninfo) {
   // Both forms of a connection string: key=value pairs and a URI.
-  static const std::regex keyword(R"((password\s*=\s*)('([^'\\]|\\.)*'|\S+))",
-                                  std::regex::icase);
+  static const std::regex keyword(R"((password\s*=\s*)('([^'\\]|\\.)*'|\S+))", std::regex::icase);
   static const std::regex uri(R"((postgres(ql)?://[^:/@]*:)[^@]*@)", std::regex::icase);
   std::string out = std::regex_replace(conninfo, keyword, "$1***");
   return std::regex_replace(out, uri, "$1***@");

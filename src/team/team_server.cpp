@@ -57,7 +57,7 @@ std::optional<std::string> activity_id(const std::string& rel) {
 
 // The record paths and settings of a user, or nothing when `rel` names none.
 std::optional<rest::Response> user_endpoint(const std::string& rel, rest::RequestContext& ctx,
-                                             UserRows& rows) {
+                                            UserRows& rows) {
   const std::string& method = ctx.request().method;
   if (rel == "api/Activity/") {
     if (method == "GET") return list_activities(ctx, rows);
@@ -82,12 +82,9 @@ std::optional<rest::Response> user_endpoint(const std::string& rel, rest::Reques
 }  // namespace
 
 struct TeamServer::Impl {
-  explicit Impl(TeamConfig c)
-      : config(std::move(c)), pool(config.database, config.threads) {}
+  explicit Impl(TeamConfig c) : config(std::move(c)), pool(config.database, config.threads) {}
 
-  std::string client_address(const httplib::Request& req) const {
-    return req.remote_addr;
-  }
+  std::string client_address(const httplib::Request& req) const { return req.remote_addr; }
 
   rest::Response serve(const httplib::Request& hreq) {
     rest::Request req = to_request(hreq);
@@ -154,7 +151,7 @@ struct TeamServer::Impl {
       answer.body = std::move(body);
     }
     res.set_content(std::move(answer.body),
-                     answer.content_type.empty() ? "text/plain" : answer.content_type);
+                    answer.content_type.empty() ? "text/plain" : answer.content_type);
   }
 
   TeamConfig config;

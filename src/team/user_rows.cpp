@@ -186,7 +186,8 @@ std::vector<std::pair<std::int64_t, StoredRow>> UserRows::all(const RecordKind& 
 
 std::int64_t UserRows::count_window_rows(const TimeRange& range) {
   std::vector<pg::Param> params;
-  std::string sql = "SELECT count(*)" + window_from() + within(range.start, range.end, true, params);
+  std::string sql =
+      "SELECT count(*)" + window_from() + within(range.start, range.end, true, params);
   return run(sql, params).int64(0, 0);
 }
 
@@ -194,9 +195,8 @@ std::vector<ActivityRecord> UserRows::window_page(const TimeRange& range,
                                                   std::optional<activities::RowPage> page) {
   std::vector<pg::Param> params;
   std::string sql =
-      "SELECT " + kStart +
-      ", duration, distance_x, distance_y, strokes, scrolls, app, title" + window_from() +
-      within(range.start, range.end, true, params) + " ORDER BY start_time";
+      "SELECT " + kStart + ", duration, distance_x, distance_y, strokes, scrolls, app, title" +
+      window_from() + within(range.start, range.end, true, params) + " ORDER BY start_time";
   if (page) {
     params.push_back(std::to_string(page->limit));
     params.push_back(std::to_string(page->offset));
@@ -236,8 +236,7 @@ std::vector<ActivityRecord> UserRows::window_records(std::optional<Instant> star
                                                      std::optional<Instant> end,
                                                      activities::RecordMembers members) {
   std::vector<pg::Param> params;
-  std::string sql = "SELECT " + kStart +
-                    ", duration, distance_x, distance_y, strokes, scrolls, " +
+  std::string sql = "SELECT " + kStart + ", duration, distance_x, distance_y, strokes, scrolls, " +
                     (members.app ? "app" : "NULL") + ", " + (members.title ? "title" : "NULL") +
                     window_from() + within(start, end, true, params) + " ORDER BY start_time";
   auto r = run(sql, params);
@@ -315,8 +314,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> UserRows::window_seconds_by_s
 
 std::vector<activities::StartAndDuration> UserRows::window_starts(const TimeRange& range) {
   std::vector<pg::Param> params;
-  const std::string sql =
-      "SELECT " + kStart + ", duration" + window_from() + within(range.start, range.end, true, params);
+  const std::string sql = "SELECT " + kStart + ", duration" + window_from() +
+                          within(range.start, range.end, true, params);
   return starts_of(run(sql, params));
 }
 

@@ -26,6 +26,9 @@ case "$cmd" in
       echo "pg_cluster: no PostgreSQL 15 in $BIN (apt-get install postgresql-15)" >&2
       exit 77
     fi
+    if [[ -d $dir/data ]]; then
+      as_owner "$BIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
     rm -rf "$dir"
     mkdir -p -m 700 "$dir"
     [[ $(id -u) -eq 0 ]] && chown 65534:65534 "$dir"
@@ -34,7 +37,7 @@ case "$cmd" in
     as_owner "$BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-k $dir -c listen_addresses='' -c fsync=off -c max_connections=300" start >/dev/null ||
       { cat "$dir/server.log" >&2; exit 1; }
-    echo "host=$dir user=vk dbname=postgres"
+    echo "host=$dir user=vk dbname=postgres" | tee "$dir/conninfo"
     ;;
   stop)
     if [[ -d $dir/data ]]; then

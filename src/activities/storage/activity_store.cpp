@@ -9,8 +9,7 @@ std::vector<ActivityRecord> SqliteActivityStore::window_records(std::optional<In
 }
 
 AudioRecords SqliteActivityStore::audio_records(std::optional<Instant> start,
-                                                std::optional<Instant> end,
-                                                RecordMembers members) {
+                                                std::optional<Instant> end, RecordMembers members) {
   return read_audio_records(db_, start, end, members);
 }
 

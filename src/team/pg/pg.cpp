@@ -41,7 +41,9 @@ std::int64_t Result::int64(int row, int col) const {
   return v;
 }
 
-double Result::real(int row, int col) const { return std::strtod(PQgetvalue(r_, row, col), nullptr); }
+double Result::real(int row, int col) const {
+  return std::strtod(PQgetvalue(r_, row, col), nullptr);
+}
 
 std::optional<std::string> Result::opt_text(int row, int col) const {
   if (is_null(row, col)) return std::nullopt;
@@ -62,7 +64,8 @@ Connection Connection::open(const std::string& conninfo) {
     throw PgError(message);
   }
   // Messages of notices (CREATE ... IF NOT EXISTS) are of no use to the server's users.
-  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      c, [](void*, const char*) {}, nullptr);
   return Connection(c);
 }
 
@@ -149,9 +152,7 @@ void Pool::give_back(std::unique_ptr<Connection> c) {
   freed_.notify_one();
 }
 
-std::string ts_param(int n) {
-  return "($" + std::to_string(n) + "::timestamp AT TIME ZONE 'UTC')";
-}
+std::string ts_param(int n) { return "($" + std::to_string(n) + "::timestamp AT TIME ZONE 'UTC')"; }
 
 std::string ts_column(std::string_view column) {
   return "to_char(" + std::string(column) + " AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.US')";
