@@ -1,6 +1,11 @@
 #include "team/login_limiter.h"
 
 namespace vk::team {
+namespace {
+
+constexpr std::size_t kSweepAt = 10000;
+
+}  // namespace
 
 void LoginLimiter::forget_old(Times& t, Clock::time_point now) const {
   while (!t.empty() && now - t.front() >= limits_.window) t.pop_front();
@@ -25,9 +30,14 @@ bool LoginLimiter::allowed(const std::string& user, const std::string& address,
 void LoginLimiter::failed(const std::string& user, const std::string& address,
                           Clock::time_point now) {
   std::lock_guard lock(mu_);
-  // Names that do not exist count too, so the map is trimmed as it grows.
-  if (by_user_.size() > 100000) by_user_.clear();
-  if (by_address_.size() > 100000) by_address_.clear();
+  // Names that do not exist count too: the maps drop what has aged as they grow.
+  for (auto* map : {&by_user_, &by_address_}) {
+    if (map->size() < kSweepAt) continue;
+    for (auto it = map->begin(); it != map->end();) {
+      forget_old(it->second, now);
+      it = it->second.empty() ? map->erase(it) : std::next(it);
+    }
+  }
   by_user_[user].push_back(now);
   by_address_[address].push_back(now);
 }

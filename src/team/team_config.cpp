@@ -29,6 +29,15 @@ long long read_whole(const IniFile& ini, const std::string& origin, const char* 
   return *value;
 }
 
+bool read_flag(const IniFile& ini, const std::string& origin, const char* key, bool fallback) {
+  auto v = ini.get(kSection, key);
+  if (!v || v->empty()) return fallback;
+  const std::string s = text::ascii_lower(*v);
+  if (s == "true" || s == "yes" || s == "1") return true;
+  if (s == "false" || s == "no" || s == "0") return false;
+  throw ConfigError(origin + ": " + key + " must be true or false, not '" + *v + "'");
+}
+
 }  // namespace
 
 TeamConfig parse_team_config(const std::string& text, const std::string& origin) {
@@ -55,16 +64,8 @@ TeamConfig parse_team_config(const std::string& text, const std::string& origin)
   }
   c.session_lifetime =
       std::chrono::hours(read_whole(ini, origin, "session_lifetime_hours", 336, 1, 24 * 366));
-  if (auto v = ini.get(kSection, "secure_cookies"); v && !v->empty()) {
-    std::string s = text::ascii_lower(*v);
-    if (s == "true" || s == "yes" || s == "1") {
-      c.secure_cookies = true;
-    } else if (s == "false" || s == "no" || s == "0") {
-      c.secure_cookies = false;
-    } else {
-      throw ConfigError(origin + ": secure_cookies must be true or false, not '" + *v + "'");
-    }
-  }
+  c.secure_cookies = read_flag(ini, origin, "secure_cookies", c.secure_cookies);
+  c.behind_proxy = read_flag(ini, origin, "behind_proxy", c.behind_proxy);
   c.threads = static_cast<int>(read_whole(ini, origin, "threads", c.threads, 1, 512));
   return c;
 }

@@ -8,6 +8,7 @@
 //   session_lifetime_hours = 336    # a log-in lasts this long
 //   secure_cookies = true           # cookies only over HTTPS (behind a TLS proxy)
 //   threads = 16                    # requests served at once (and database connections)
+//   behind_proxy = false            # the client's address is the proxy's X-Forwarded-For
 //
 // Every key has the default shown but `database`, which is required.
 #pragma once
@@ -32,6 +33,10 @@ struct TeamConfig {
   std::chrono::seconds session_lifetime = std::chrono::hours(336);
   bool secure_cookies = true;
   int threads = 16;
+  // Set when a reverse proxy on this host forwards every request and sets
+  // X-Forwarded-For to the client's address: the log-in limits then count
+  // per client instead of per proxy.
+  bool behind_proxy = false;
 };
 
 // Reads `path`; throws ConfigError naming the file and the key when the file

@@ -15,15 +15,14 @@ namespace {
 Json window(const std::string& start, std::int64_t duration, const std::string& title,
             const std::string& app = "editor", double dx = 0, double dy = 0,
             std::int64_t strokes = 0, std::int64_t scrolls = 0) {
-  return {{"start_time", start}, {"duration", duration}, {"distance_x", dx},
-          {"distance_y", dy},    {"strokes", strokes},   {"scrolls", scrolls},
-          {"app", app},          {"title", title}};
+  return {{"start_time", start}, {"duration", duration}, {"distance_x", dx}, {"distance_y", dy},
+          {"strokes", strokes},  {"scrolls", scrolls},   {"app", app},       {"title", title}};
 }
 
 Json audio(const std::string& start, const std::string& end, std::int64_t duration,
            std::int64_t selected, std::int64_t show_policy) {
-  return {{"start_time", start}, {"end_time", end},           {"duration", duration},
-          {"start_app", "zoom"}, {"start_title", "standup"}, {"selected", selected},
+  return {{"start_time", start},       {"end_time", end},          {"duration", duration},
+          {"start_app", "zoom"},       {"start_title", "standup"}, {"selected", selected},
           {"show_policy", show_policy}};
 }
 
@@ -180,12 +179,12 @@ TEST_F(TeamAnalysesTest, StoredRecordsReadBackAsOnTheDesktop) {
   auto desktop = get("/api/Activity/");
   auto team = alice_->get("api/Activity/");
   EXPECT_EQ(team.body, desktop.body);
-  auto desktop_call = post_json("/api/AudioActivity/CreateActivity/",
-                                audio("2024-05-01 11:00:00.5+0900", "2024-05-01 11:30:00.000000+0900",
-                                      1800, 0, 0));
-  auto team_call = alice_->post("api/AudioActivity/CreateActivity/",
-                                audio("2024-05-01 11:00:00.5+0900", "2024-05-01 11:30:00.000000+0900",
-                                      1800, 0, 0));
+  auto desktop_call =
+      post_json("/api/AudioActivity/CreateActivity/",
+                audio("2024-05-01 11:00:00.5+0900", "2024-05-01 11:30:00.000000+0900", 1800, 0, 0));
+  auto team_call = alice_->post(
+      "api/AudioActivity/CreateActivity/",
+      audio("2024-05-01 11:00:00.5+0900", "2024-05-01 11:30:00.000000+0900", 1800, 0, 0));
   EXPECT_EQ(team_call.status, desktop_call.status);
   Json d = desktop_call.json(), t = team_call.json();
   d.erase("id");

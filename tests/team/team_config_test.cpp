@@ -13,13 +13,14 @@ TEST(TeamConfig, DefaultsFillWhatTheFileLeavesOut) {
   EXPECT_EQ(c.database, "dbname=vk");
   EXPECT_EQ(c.session_lifetime, std::chrono::hours(336));
   EXPECT_TRUE(c.secure_cookies);
+  EXPECT_FALSE(c.behind_proxy);
 }
 
 TEST(TeamConfig, EveryKeyIsRead) {
   auto c = parse_team_config(
       "[server]\nlisten_address = 0.0.0.0\nport = 8000\nbase_path = /team/\n"
       "database = host=/run/pg dbname=vk\nsession_lifetime_hours = 8\nsecure_cookies = no\n"
-      "threads = 32\n",
+      "threads = 32\nbehind_proxy = yes\n",
       "f.ini");
   EXPECT_EQ(c.listen_address, "0.0.0.0");
   EXPECT_EQ(c.port, 8000);
@@ -28,6 +29,7 @@ TEST(TeamConfig, EveryKeyIsRead) {
   EXPECT_EQ(c.session_lifetime, std::chrono::hours(8));
   EXPECT_FALSE(c.secure_cookies);
   EXPECT_EQ(c.threads, 32);
+  EXPECT_TRUE(c.behind_proxy);
 }
 
 TEST(TeamConfig, BadFilesAreRefusedNamingTheKey) {

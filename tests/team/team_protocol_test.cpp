@@ -9,9 +9,8 @@ namespace {
 
 Json activity(const std::string& start, const std::string& title = "work",
               std::int64_t duration = 60) {
-  return {{"start_time", start}, {"duration", duration}, {"distance_x", 1.5},
-          {"distance_y", 2},     {"strokes", 3},         {"scrolls", 4},
-          {"app", "editor"},     {"title", title}};
+  return {{"start_time", start}, {"duration", duration}, {"distance_x", 1.5}, {"distance_y", 2},
+          {"strokes", 3},        {"scrolls", 4},         {"app", "editor"},   {"title", title}};
 }
 
 class TeamProtocolTest : public TeamServerTest {};
@@ -194,8 +193,9 @@ TEST_F(TeamProtocolTest, BulkPostsStoreAllOrNothingPerUser) {
   EXPECT_EQ(stored.json().size(), 2u);
   EXPECT_EQ(c->post("api/Activity/bulk/", Json::array()).body, "[]");
   // Two elements with the same start: nothing of the list is stored.
-  auto twice = c->post("api/Activity/bulk/", Json::array({activity("2024-05-01 10:00:00"),
-                                                           activity("2024-05-01 10:00:00")}));
+  auto twice =
+      c->post("api/Activity/bulk/",
+              Json::array({activity("2024-05-01 10:00:00"), activity("2024-05-01 10:00:00")}));
   EXPECT_EQ(twice.status, 500);
   EXPECT_EQ(count("SELECT count(*) FROM activities_activity"), 3);
 }
@@ -205,9 +205,9 @@ TEST_F(TeamProtocolTest, AudioRecordsTakeTheLongestWindowOfTheirOwnUser) {
   add_user("bob");
   auto alice = logged_in("alice");
   auto bob = logged_in("bob");
-  ASSERT_EQ(alice->post("api/Activity/", activity("2024-05-01 10:01:00", "alice's call", 300))
-                .status,
-            201);
+  ASSERT_EQ(
+      alice->post("api/Activity/", activity("2024-05-01 10:01:00", "alice's call", 300)).status,
+      201);
   ASSERT_EQ(bob->post("api/Activity/", activity("2024-05-01 10:02:00", "bob's call", 600)).status,
             201);
   Json audio = {{"start_time", "2024-05-01 10:00:00.000000+0900"},

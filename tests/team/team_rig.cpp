@@ -100,8 +100,7 @@ std::string TeamClient::base_url() const {
 
 TeamReply TeamClient::exchange(const std::string& method, const std::string& rel,
                                const std::optional<std::string>& body, bool with_cookies,
-                               std::multimap<std::string, std::string> headers,
-                               bool with_token) {
+                               std::multimap<std::string, std::string> headers, bool with_token) {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(30, 0);
   httplib::Headers h(headers.begin(), headers.end());
@@ -219,8 +218,6 @@ std::string TeamServerTest::base_url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/vx/";
 }
 
-std::int64_t TeamServerTest::count(const std::string& sql) {
-  return sql_->exec(sql).int64(0, 0);
-}
+std::int64_t TeamServerTest::count(const std::string& sql) { return sql_->exec(sql).int64(0, 0); }
 
 }  // namespace vk::testing

@@ -22,8 +22,8 @@ struct Run {
 Run server_cli(const std::string& args, const std::string& input = "") {
   TempDir dir;
   write_text(dir / "input", input);
-  const std::string cmd = std::string(VK_SERVER_BIN) + " " + args + " <" +
-                          (dir / "input").string() + " 2>&1";
+  const std::string cmd =
+      std::string(VK_SERVER_BIN) + " " + args + " <" + (dir / "input").string() + " 2>&1";
   Run run;
   FILE* p = popen(cmd.c_str(), "r");
   char buf[512];
@@ -76,9 +76,8 @@ TEST_F(TeamSchemaTest, ANewerSchemaIsRefusedAndLeftAlone) {
 }
 
 TEST_F(TeamSchemaTest, AnUnreachableDatabaseIsRefusedWithAClearMessage) {
-  write_text(dir_ / "server.ini",
-             "[server]\ndatabase = host=" + (dir_ / "no-server").string() +
-                 " dbname=vk password=s3cret connect_timeout=5\n");
+  write_text(dir_ / "server.ini", "[server]\ndatabase = host=" + (dir_ / "no-server").string() +
+                                      " dbname=vk password=s3cret connect_timeout=5\n");
   for (const char* args : {"", "user add alice"}) {
     auto run = server_cli(config() + " " + args, "pw-Secret-42\n");
     EXPECT_EQ(run.status, 1) << args;
@@ -124,9 +123,10 @@ TEST_F(TeamSchemaTest, AccountsAreManagedFromTheCommandLine) {
   const auto id = team::find_user(c, "alice")->id;
   c.exec("INSERT INTO vk_session VALUES ('h', $1, 't', now() + interval '1 hour')",
          {std::to_string(id)});
-  c.exec("INSERT INTO activities_activity (user_id, start_time, duration, distance_x, distance_y, "
-         "strokes, scrolls, app, title) VALUES ($1, now(), 1, 0, 0, 0, 0, 'a', 't')",
-         {std::to_string(id)});
+  c.exec(
+      "INSERT INTO activities_activity (user_id, start_time, duration, distance_x, distance_y, "
+      "strokes, scrolls, app, title) VALUES ($1, now(), 1, 0, 0, 0, 0, 'a', 't')",
+      {std::to_string(id)});
   ASSERT_EQ(server_cli(config() + " user passwd alice", "new-password-1\n").status, 0);
   EXPECT_EQ(count("SELECT count(*) FROM vk_session"), 0);
   EXPECT_TRUE(team::verify_password(team::find_user(c, "alice")->password_hash, "new-password-1"));

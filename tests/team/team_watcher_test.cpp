@@ -61,8 +61,8 @@ class TeamWatcherTest : public TeamServerTest {
   }
 
   std::int64_t rows_of(const std::string& user, const std::string& table = "activities_activity") {
-    return count("SELECT count(*) FROM " + table + " r JOIN vk_user u ON u.id = r.user_id WHERE u.name = '" +
-                 user + "'");
+    return count("SELECT count(*) FROM " + table +
+                 " r JOIN vk_user u ON u.id = r.user_id WHERE u.name = '" + user + "'");
   }
 };
 
@@ -112,7 +112,8 @@ TEST_F(TeamWatcherTest, AWrongPasswordStoresNothingAndTheRecordsWaitForTheRightO
   TempDir home;
   auto d = watcher(home, "alice", "not-the-password");
   window(*d, "2024-05-01T09:00:00+09:00", "kept");
-  ASSERT_TRUE(wait_until("the post refused", [&] { return !d->window_producer().request_pool().empty(); }));
+  ASSERT_TRUE(
+      wait_until("the post refused", [&] { return !d->window_producer().request_pool().empty(); }));
   EXPECT_EQ(rows_of("alice"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM vk_session"), 0);
 
