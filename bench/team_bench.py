@@ -117,9 +117,10 @@ class Watcher(threading.Thread):
     def deliver(self):
         try:
             if len(self.pool) == 1:
+                at = time.time() - self.t0
                 status, ms = self.post("api/Activity/", self.pool[0])
                 if status in (201, 400):
-                    self.single_ms.append(ms)
+                    self.single_ms.append((at, ms))
                     self.pool = []
                 return
             status, ms = self.post("api/Activity/bulk/", self.pool)
@@ -176,7 +177,10 @@ def load_run(server):
     distinct = int(psql("SELECT count(DISTINCT (user_id, start_time, title)) FROM activities_activity"))
     per_user_ok = psql("SELECT count(*) FROM (SELECT user_id, count(*) c FROM activities_activity "
                        f"GROUP BY user_id) s WHERE c = {SECONDS}")
-    single = [ms for w in ws for ms in w.single_ms]
+    single = [ms for w in ws for _, ms in w.single_ms]
+    # Away from the outage: before it, and from 10 s after the server is back.
+    calm = [ms for w in ws for at, ms in w.single_ms
+            if at < OUTAGE_AT or at > OUTAGE_AT + OUTAGE_FOR + 10]
     bulk = [ms for w in ws for ms in w.bulk_ms]
     print(f"records made {sent}, stored {stored}, still waiting {waiting}, "
           f"lost {sent - stored}, stored twice {stored - distinct}; "
@@ -186,6 +190,8 @@ def load_run(server):
           f"{sum(w.failed for w in ws)} failed during the outage)")
     print(f"single posts: {len(single)}, p50 {pct(single, 50):.1f} ms, p99 {pct(single, 99):.1f} ms, "
           f"max {max(single or [0]):.1f} ms")
+    print(f"single posts away from the outage: {len(calm)}, p50 {pct(calm, 50):.1f} ms, "
+          f"p99 {pct(calm, 99):.1f} ms")
     print(f"bulk re-sends: {len(bulk)}, p50 {pct(bulk, 50):.1f} ms, p99 {pct(bulk, 99):.1f} ms, "
           f"max {max(bulk or [0]):.1f} ms")
     ok = sent == stored == distinct and waiting == 0

@@ -79,6 +79,44 @@ std::optional<rest::Response> user_endpoint(const std::string& rel, rest::Reques
   return std::nullopt;
 }
 
+// Whether `rel` names a path of user_endpoint (for the missing final slash).
+bool user_endpoint_exists(const std::string& rel) {
+  static const char* const fixed[] = {
+      "api/Activity/",
+      "api/Activity/bulk/",
+      "api/AudioActivity/CreateActivity/",
+      "api/AudioActivity/CreateActivity/bulk/",
+      "api/Activity/time_period/",
+      "api/Activity/paginated_event/",
+      "api/Activity/total_event_time_by_hour/",
+      "api/Activity/total_event_time_for_periodical/",
+      "api/Activity/merged_event/",
+  };
+  for (const char* f : fixed) {
+    if (rel == f) return true;
+  }
+  return starts_with(rel, "api/Activity/DaemonSettings/") || activity_id(rel).has_value();
+}
+
+rest::Response server_error() {
+  rest::Response r;
+  r.status = 500;
+  r.content_type = "text/plain; charset=utf-8";
+  r.body = "Server Error (500)\n";
+  return r;
+}
+
+// PostgreSQL down or going down (no connection, SQLSTATE classes 08 and 57):
+// 503, after which the watchers keep their records and try again later.
+// Any other refusal is a failure of the request.
+rest::Response database_failure(const pg::PgError& e) {
+  const std::string& state = e.sqlstate();
+  if (state.empty() || state.rfind("08", 0) == 0 || state.rfind("57", 0) == 0) {
+    return rest::Response::json(503, rest::detail("データベースに接続できません。"));
+  }
+  return server_error();
+}
+
 }  // namespace
 
 struct TeamServer::Impl {
@@ -117,6 +155,15 @@ struct TeamServer::Impl {
     }
     UserRows rows(c, session->user_id);
     if (auto r = user_endpoint(rel, ctx, rows)) return std::move(*r);
+    if (req.method == "GET" && !rel.empty() && rel.back() != '/' &&
+        user_endpoint_exists(rel + "/")) {
+      rest::Response r;
+      r.status = 301;
+      std::string to = req.raw_path + "/";
+      if (!req.query_string.empty()) to += "?" + req.query_string;
+      r.headers.emplace_back("Location", to);
+      return r;
+    }
     throw rest::NotFound();
   }
 
@@ -124,14 +171,15 @@ struct TeamServer::Impl {
     rest::Response answer;
     try {
       answer = serve(hreq);
+    } catch (const pg::PgError& e) {
+      spdlog::error("{} {}: {}", hreq.method, hreq.path, e.what());
+      answer = database_failure(e);
     } catch (const std::exception& e) {
       if (auto a = rest::answer_for(e)) {
         answer = std::move(*a);
       } else {
         spdlog::error("{} {}: {}", hreq.method, hreq.path, e.what());
-        answer.status = 500;
-        answer.content_type = "text/plain; charset=utf-8";
-        answer.body = "Server Error (500)\n";
+        answer = server_error();
       }
     }
     res.status = answer.status;

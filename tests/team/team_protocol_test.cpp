@@ -107,6 +107,17 @@ TEST_F(TeamProtocolTest, DesktopPagesAndAdministrationAreNotOffered) {
   }
 }
 
+TEST_F(TeamProtocolTest, PathsWithoutTheFinalSlashAreRedirectedWithTheirQuery) {
+  add_user("alice");
+  auto c = logged_in("alice");
+  auto r = c->get("api/Activity/merged_event?show_policy=1");
+  EXPECT_EQ(r.status, 301);
+  auto to = r.headers.find("Location");
+  ASSERT_NE(to, r.headers.end());
+  EXPECT_EQ(to->second, "/vx/api/Activity/merged_event/?show_policy=1");
+  EXPECT_EQ(c->get("api/Nothing").status, 404);
+}
+
 TEST_F(TeamProtocolTest, WrongPasswordStartsNoSessionAndRepeatedFailuresAreStopped) {
   add_user("alice");
   add_user("bob");

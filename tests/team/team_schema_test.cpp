@@ -89,6 +89,21 @@ TEST_F(TeamSchemaTest, AnUnreachableDatabaseIsRefusedWithAClearMessage) {
   EXPECT_NE(missing.output.find("cannot read the configuration file"), std::string::npos);
 }
 
+TEST_F(TeamSchemaTest, ADatabaseLostWhileServingAnswers503SoThatWatchersTryAgain) {
+  team::TeamConfig config;
+  config.port = 0;
+  config.database = "host=" + (dir_ / "gone").string() + " dbname=vk connect_timeout=2";
+  config.secure_cookies = false;
+  team::TeamServer server(config);
+  server.start();
+  TeamClient c(server.port());
+  EXPECT_EQ(c.send("GET", "account/csrf/", std::nullopt, true).status, 200);
+  auto r = c.send("POST", "api/Activity/", std::string("{}"), true);
+  EXPECT_EQ(r.status, 503);
+  EXPECT_TRUE(r.json().contains("detail"));
+  server.stop();
+}
+
 TEST_F(TeamSchemaTest, AccountsAreManagedFromTheCommandLine) {
   auto add = server_cli(config() + " user add alice", "pw-Secret-42\n");
   ASSERT_EQ(add.status, 0) << add.output;
