@@ -4,10 +4,13 @@
 // the same body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/api_test_support.h"
 #include "team/accounts.h"
 #include "team/schema.h"
 #include "team/team_rig.h"
+#include "team/user_rows.h"
 
 namespace vk::testing {
 namespace {
@@ -190,6 +193,77 @@ TEST_F(TeamAnalysesTest, StoredRecordsReadBackAsOnTheDesktop) {
   d.erase("id");
   t.erase("id");
   EXPECT_EQ(t, d);
+}
+
+// The seam itself: each read of the interface answers the same from both
+// stores, over ranges that cut records, open bounds and empty stretches.
+TEST_F(TeamAnalysesTest, BothStoresAnswerEveryReadAlike) {
+  seed();
+  auto sqlite = open_db();
+  activities::SqliteActivityStore desktop(sqlite);
+  auto pg = db_->connect();
+  team::UserRows team(pg, pg.exec("SELECT id FROM vk_user WHERE name = 'alice'").int64(0, 0));
+
+  auto utc = [](const std::string& text) { return *parse_iso_input(text); };
+  const std::vector<std::pair<std::optional<Instant>, std::optional<Instant>>> bounds = {
+      {std::nullopt, std::nullopt},
+      {utc("2024-05-01T00:00:00+09:00"), utc("2024-05-02T00:00:00+09:00")},
+      {utc("2024-05-01T10:00:00+09:00"), std::nullopt},
+      {std::nullopt, utc("2024-05-01T10:59:30.5+09:00")},
+      {utc("2030-01-01T00:00:00Z"), utc("2031-01-01T00:00:00Z")},
+  };
+  auto same_records = [](const std::vector<activities::ActivityRecord>& a,
+                         const std::vector<activities::ActivityRecord>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].start_time != b[i].start_time || a[i].duration != b[i].duration ||
+          a[i].distance_x != b[i].distance_x || a[i].distance_y != b[i].distance_y ||
+          a[i].strokes != b[i].strokes || a[i].scrolls != b[i].scrolls || a[i].app != b[i].app ||
+          a[i].title != b[i].title) {
+        return false;
+      }
+    }
+    return true;
+  };
+  auto sorted = [](std::vector<activities::StartAndDuration> v) {
+    std::vector<std::pair<Instant, std::int64_t>> out;
+    for (const auto& r : v) out.emplace_back(r.start, r.duration);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const auto& [start, end] : bounds) {
+    for (activities::RecordMembers m :
+         {activities::RecordMembers{}, activities::RecordMembers{.app = true, .title = false},
+          activities::RecordMembers{.app = false, .title = false}}) {
+      EXPECT_TRUE(
+          same_records(team.window_records(start, end, m), desktop.window_records(start, end, m)));
+      auto a = team.audio_records(start, end, m);
+      auto b = desktop.audio_records(start, end, m);
+      EXPECT_TRUE(same_records(a.records, b.records));
+      EXPECT_EQ(a.policies, b.policies);
+    }
+    if (!start || !end) continue;
+    const TimeRange range{*start, *end};
+    auto pair_of = [](const std::optional<activities::AppTitle>& p) {
+      return p ? p->app + "|" + p->title : std::string("none");
+    };
+    EXPECT_EQ(pair_of(team.longest_window_pair(range)),
+              pair_of(desktop.longest_window_pair(range)));
+    for (int offset : {0, 9 * 3600, -5 * 3600 - 1800}) {
+      auto x = team.window_seconds_by_start_hour(range, std::chrono::seconds(offset));
+      auto y = desktop.window_seconds_by_start_hour(range, std::chrono::seconds(offset));
+      std::sort(x.begin(), x.end());
+      std::sort(y.begin(), y.end());
+      EXPECT_EQ(x, y) << offset;
+      EXPECT_EQ(
+          sorted(team.window_starts_reaching_hour(*start, *end, std::chrono::seconds(offset))),
+          sorted(desktop.window_starts_reaching_hour(*start, *end, std::chrono::seconds(offset))));
+    }
+    EXPECT_EQ(sorted(team.window_starts(range)), sorted(desktop.window_starts(range)));
+    EXPECT_EQ(sorted(team.window_starts_reaching_hour(*start, *end, std::nullopt)),
+              sorted(desktop.window_starts_reaching_hour(*start, *end, std::nullopt)));
+  }
+  EXPECT_EQ(team.max_window_duration(), desktop.max_window_duration());
 }
 
 }  // namespace
