@@ -105,7 +105,8 @@ void write_value(rest::JsonWriter& w, const Field& f, const db::Value& v) {
   }
 }
 
-// A real field's value as a number even when it was sent as a whole number.
+// A record in the JSON shape of `kind`, its id (when the shape has one)
+// from `id`; a real number is written as one even when it came as a whole number.
 void write_row(rest::JsonWriter& w, const RecordKind& kind, std::int64_t id, const StoredRow& row) {
   w.begin_object();
   std::size_t i = 0;
@@ -149,8 +150,7 @@ std::int64_t insert_one(const RecordKind& kind, UserRows& rows, const StoredRow&
 
 // A list body: every element checked against the stored rows, then all
 // stored in one transaction; any refusal stores nothing.
-rest::Response create_list(rest::RequestContext& ctx, UserRows& rows, pg::Connection& c,
-                           const RecordKind& kind, const Json& list) {
+rest::Response create_list(UserRows& rows, const RecordKind& kind, const Json& list) {
   rest::check_record_count(list);
   std::vector<StoredRow> stored(list.size());
   Json errors = Json::array();
@@ -161,10 +161,9 @@ rest::Response create_list(rest::RequestContext& ctx, UserRows& rows, pg::Connec
     errors.push_back(std::move(e));
   }
   if (failed) throw rest::ValidationError(std::move(errors));
-  (void)ctx;
   // Two elements with the same start time: the database refuses the second,
   // nothing is stored and the request fails (500).
-  pg::Transaction tx(c);
+  pg::Transaction tx(rows.connection());
   std::vector<std::int64_t> ids;
   ids.reserve(stored.size());
   for (const auto& row : stored) ids.push_back(rows.insert(kind, row));
@@ -239,7 +238,7 @@ rest::Response create_activity(rest::RequestContext& ctx, UserRows& rows) {
 rest::Response bulk_create_activities(rest::RequestContext& ctx, UserRows& rows) {
   const Json& body = ctx.data();
   if (!body.is_array()) return create_activity(ctx, rows);
-  return create_list(ctx, rows, rows.connection(), activities::activity_kind(), body);
+  return create_list(rows, activities::activity_kind(), body);
 }
 
 rest::Response activity_by_id(rest::RequestContext& ctx, UserRows& rows,
@@ -269,7 +268,7 @@ rest::Response create_audio_activities(rest::RequestContext& ctx, UserRows& rows
   if (body.is_array()) {
     rest::check_record_count(body);
     for (auto& record : body) complete_audio(rows, record);
-    return create_list(ctx, rows, rows.connection(), kind, body);
+    return create_list(rows, kind, body);
   }
   complete_audio(rows, body);
   StoredRow row = validate(kind, body, nullptr, std::nullopt, rows);
