@@ -132,19 +132,23 @@ std::string row_json(const RecordKind& kind, std::int64_t id, const StoredRow& r
   return w.take();
 }
 
-// A start time taken by a post that ran at the same moment is refused as a
-// start time taken before.
+// A start time taken by a request that ran at the same moment is refused as
+// a start time taken before.
+[[noreturn]] void refuse_taken(const RecordKind& kind) {
+  const Field& first_unique = *std::find_if(kind.fields.begin(), kind.fields.end(),
+                                            [](const Field& f) { return f.is_unique; });
+  Json errors = Json::object();
+  errors[first_unique.name] =
+      Json::array({rest::messages::unique(first_unique.name, kind.verbose_name)});
+  throw rest::ValidationError(std::move(errors));
+}
+
 std::int64_t insert_one(const RecordKind& kind, UserRows& rows, const StoredRow& row) {
   try {
     return rows.insert(kind, row);
   } catch (const pg::PgError& e) {
     if (!e.unique_violation()) throw;
-    const Field& first_unique = *std::find_if(kind.fields.begin(), kind.fields.end(),
-                                              [](const Field& f) { return f.is_unique; });
-    Json errors = Json::object();
-    errors[first_unique.name] =
-        Json::array({rest::messages::unique(first_unique.name, kind.verbose_name)});
-    throw rest::ValidationError(std::move(errors));
+    refuse_taken(kind);
   }
 }
 
@@ -258,7 +262,12 @@ rest::Response activity_by_id(rest::RequestContext& ctx, UserRows& rows,
     return rest::Response::no_content();
   }
   StoredRow row = validate(kind, ctx.data(), method == "PATCH" ? &*current : nullptr, *id, rows);
-  rows.update(kind, *id, row);
+  try {
+    if (!rows.update(kind, *id, row)) throw rest::NotFound();  // deleted meanwhile
+  } catch (const pg::PgError& e) {
+    if (!e.unique_violation()) throw;
+    refuse_taken(kind);
+  }
   return rest::Response::json_text(200, row_json(kind, *id, row));
 }
 
