@@ -1,9 +1,11 @@
 import type { JSX } from 'preact';
-import { useEffect, useLayoutEffect } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ROUTES, type RouteInfo, routeFor } from './routes';
-import { navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
+import { getState, navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
 import { type PeriodKind, PERIOD_NAMES_JA, formatDate, parseDate, periodLabel, sameDate, shiftPeriod, todayInTokyo } from './lib/tokyo';
 import { ErrorBox, Loading } from './components/states';
+import { ConnectionBanner, useConnection } from './components/ConnectionBanner';
+import { periodKeyStep } from './lib/keys';
 import { POLICY_NAMES } from './lib/policy';
 import { setDrawnTarget, viewShown } from './lib/drawn';
 import { useView } from './views';
@@ -19,17 +21,32 @@ function Logo() {
   );
 }
 
-function Sidebar({ path }: { path: string }) {
+/**
+ * The page menu: a column beside the content on wide windows, a drawer
+ * opened from the header's menu button on narrow ones.
+ */
+function Sidebar({ path, open, onClose }: { path: string; open: boolean; onClose: () => void }) {
   const groups: Record<string, RouteInfo[]> = {};
   for (const r of ROUTES) (groups[r.group] ??= []).push(r);
   const active = routeFor(path)?.path;
+  const nav = useRef<HTMLElement>(null);
   const onClick = (e: JSX.TargetedMouseEvent<HTMLAnchorElement>, to: string) => {
     if (e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey || e.altKey) return;
     e.preventDefault();
-    navigate(to);
+    if (navigate(to)) onClose();
   };
+  useEffect(() => {
+    if (!open) return;
+    // into the drawer, on the page shown
+    nav.current?.querySelector<HTMLElement>('[aria-current=page], a')?.focus();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') onClose();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [open]);
   return (
-    <nav class="sidebar" aria-label="ページ">
+    <nav class={`sidebar ${open ? 'open' : ''}`} id="sidebar" aria-label="ページ" ref={nav}>
       <a class="brand" href="/dashboard" onClick={(e) => onClick(e, '/dashboard')}>
         <Logo />
         <span>Ve-Karo</span>
@@ -106,11 +123,30 @@ function PeriodControls({ kind, showSpan }: { kind: PeriodKind; showSpan: boolea
   );
 }
 
-function Header({ route }: { route: RouteInfo }) {
+function MenuButton({ open, onToggle }: { open: boolean; onToggle: () => void }) {
+  return (
+    <button type="button" class="btn icon menu-button" aria-label="メニュー" aria-expanded={open} aria-controls="sidebar" onClick={onToggle}>
+      <svg viewBox="0 0 20 20" width="18" height="18" aria-hidden="true">
+        <path d="M3 5h14M3 10h14M3 15h14" stroke="currentColor" stroke-width="2" stroke-linecap="round" />
+      </svg>
+    </button>
+  );
+}
+
+function Header({ route, menu }: { route: RouteInfo | null; menu: JSX.Element }) {
   const s = useAppState();
+  if (!route) {
+    return (
+      <header class="topbar">
+        {menu}
+        <h1 class="page-title">Ve-Karo</h1>
+      </header>
+    );
+  }
   const kind = route.period === 'span' ? s.span : route.period;
   return (
     <header class="topbar">
+      {menu}
       <h1 class="page-title">{route.title}</h1>
       {kind && <PeriodControls kind={kind} showSpan={route.period === 'span'} />}
       <div class="topbar-right">
@@ -118,7 +154,7 @@ function Header({ route }: { route: RouteInfo }) {
           <label class="field-inline">
             <span>観点</span>
             {s.perspectivesError ? (
-              <select class="input" disabled title={s.perspectivesError}>
+              <select class="input" disabled aria-label="観点" title={s.perspectivesError}>
                 <option>読み込めません</option>
               </select>
             ) : (
@@ -169,14 +205,22 @@ function NotFound() {
   return (
     <div class="state state-empty">
       <strong>ページが見つかりません</strong>
-      <span>左のメニューから表示したいページを選んでください。</span>
+      <span>メニューから表示したいページを選んでください。</span>
     </div>
   );
 }
 
 function View({ route }: { route: RouteInfo }) {
   const { view: Loaded, error, retry } = useView(route.path);
+  const c = useConnection();
+  // the code of a view that could not be fetched for lack of a server comes once the server is back
+  const recoveries = useRef(c.recoveries);
+  useEffect(() => {
+    if (c.recoveries !== recoveries.current && error !== undefined) retry();
+    recoveries.current = c.recoveries;
+  }, [c.recoveries]);
   if (error !== undefined) {
+    if (c.down) return <Loading text="サーバーの応答を待っています…" />;
     // most often a newer build replaced the files this page was loaded with
     return <ErrorBox message="画面を読み込めませんでした。ページを再読み込みしてください。" onRetry={retry} />;
   }
@@ -193,12 +237,32 @@ export function App() {
   }, [route]);
   // a view with nothing to load is drawn as soon as it is shown
   useLayoutEffect(() => viewShown(), [s.path]);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const kind = route?.period === 'span' ? s.span : (route?.period ?? null);
+  // ← and → step through periods wherever the view shows one
+  useEffect(() => {
+    if (!kind) return;
+    const onKey = (e: KeyboardEvent) => {
+      const step = periodKeyStep(e);
+      if (step === 0) return;
+      e.preventDefault();
+      const now = getState();
+      setPeriod(shiftPeriod(kind, now.date, step));
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [kind]);
   return (
-    <div class="layout">
-      <Sidebar path={s.path} />
+    <div class={`layout ${menuOpen ? 'menu-open' : ''}`}>
+      <a class="skip-link" href="#main">
+        本文へ移動
+      </a>
+      <Sidebar path={s.path} open={menuOpen} onClose={() => setMenuOpen(false)} />
+      {menuOpen && <div class="scrim" aria-hidden="true" onClick={() => setMenuOpen(false)} />}
       <div class="main">
-        {route ? <Header route={route} /> : null}
-        <main class="content" data-view={route?.path ?? 'none'}>
+        <Header route={route} menu={<MenuButton open={menuOpen} onToggle={() => setMenuOpen(!menuOpen)} />} />
+        <ConnectionBanner />
+        <main class="content" id="main" tabIndex={-1} data-view={route?.path ?? 'none'}>
           {!route ? <NotFound /> : s.settingsLoaded && s.perspectives !== null ? <View route={route} key={route.path} /> : <Loading />}
         </main>
       </div>

@@ -4,7 +4,9 @@
 // in the browser.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { api, errorMessage } from './api';
+import { ApiError, api, errorMessage } from './api';
+import { connectionState, onConnectionChange } from './lib/connection';
+import { confirmLeave } from './lib/unsaved';
 import { type CivilDate, type PeriodKind, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
 import type { Perspective, SystemSettings } from './types';
 
@@ -90,12 +92,17 @@ function search(date: CivilDate, span: PeriodKind): string {
   return s ? `?${s}` : '';
 }
 
-/** Client-side navigation to another page route, keeping the period in view. */
-export function navigate(path: string) {
-  if (path === state.path) return;
+/**
+ * Client-side navigation to another page route, keeping the period in view.
+ * Answers false when the user chose to stay on a page with unsaved changes.
+ */
+export function navigate(path: string): boolean {
+  if (path === state.path) return true;
+  if (!confirmLeave()) return false;
   history.pushState(null, '', path + search(state.date, state.span));
   setState({ path });
   window.scrollTo(0, 0);
+  return true;
 }
 
 export function setPeriod(date: CivilDate, span: PeriodKind = state.span) {
@@ -113,7 +120,29 @@ export function setPerspective(id: number | null) {
   setState({ perspectiveId: id });
 }
 
-window.addEventListener('popstate', () => setState(readLocation()));
+window.addEventListener('popstate', () => {
+  const next = readLocation();
+  if (next.path !== state.path && !confirmLeave()) {
+    // the browser has moved already: put the page that stays back in the address
+    history.pushState(null, '', state.path + search(state.date, state.span));
+    return;
+  }
+  setState(next);
+});
+
+// what failed for lack of a server is asked for again once it answers
+let perspectivesUnreachable = false;
+let settingsUnreachable = false;
+let recoveriesSeen = 0;
+onConnectionChange(() => {
+  const { recoveries } = connectionState();
+  if (recoveries === recoveriesSeen) return;
+  recoveriesSeen = recoveries;
+  if (perspectivesUnreachable) void loadPerspectives();
+  if (settingsUnreachable) void loadSettings();
+});
+
+const isUnreachable = (e: unknown) => e instanceof ApiError && e.unreachable;
 
 /** Loads (again) the list of perspectives, keeping the chosen one when it still exists. */
 export async function loadPerspectives() {
@@ -121,8 +150,10 @@ export async function loadPerspectives() {
     const list = await api.get<Perspective[]>('/api/user_def/Perspective/');
     const wanted = state.perspectiveId ?? storedPerspective();
     const keep = list.find((p) => p.id === wanted) ?? list[0] ?? null;
+    perspectivesUnreachable = false;
     setState({ perspectives: list, perspectivesError: null, perspectiveId: keep ? keep.id : null });
   } catch (e) {
+    perspectivesUnreachable = isUnreachable(e);
     setState({ perspectives: [], perspectivesError: errorMessage(e), perspectiveId: null });
   }
 }
@@ -131,8 +162,10 @@ export async function loadSettings() {
   try {
     const rows = await api.get<SystemSettings[]>('/api/SystemSettings/');
     const row = rows.find((r) => r.role === 'default') ?? rows[0] ?? null;
+    settingsUnreachable = false;
     setState({ settings: row, settingsError: null, settingsLoaded: true, policy: row?.audio_activity_policy ?? 0 });
   } catch (e) {
+    settingsUnreachable = isUnreachable(e);
     setState({ settingsError: errorMessage(e), settingsLoaded: true });
   }
 }

@@ -3,6 +3,7 @@ import { chartColor } from './options';
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect } from 'preact/hooks';
 import { claimDrawn } from '../lib/drawn';
+import { isUnreachableMessage, useConnection } from './ConnectionBanner';
 
 /** A loading state; while one is shown, the view does not count as drawn. */
 export function Loading({ text = '読み込んでいます…' }: { text?: string }) {
@@ -15,7 +16,20 @@ export function Loading({ text = '読み込んでいます…' }: { text?: strin
   );
 }
 
+/**
+ * A failed load. While the server cannot be reached the banner says so once
+ * for the whole page, and each panel only waits: it loads again by itself.
+ */
 export function ErrorBox({ message, onRetry }: { message: string; onRetry?: () => void }) {
+  const c = useConnection();
+  if (c.down && isUnreachableMessage(message)) {
+    return (
+      <div class="state state-waiting" data-testid="waiting-for-server">
+        <span class="spinner" aria-hidden="true" />
+        <span>サーバーの応答を待っています</span>
+      </div>
+    );
+  }
   return (
     <div class="state state-error" role="alert">
       <strong>読み込めませんでした</strong>

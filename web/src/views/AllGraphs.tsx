@@ -6,7 +6,7 @@ import { Card, Empty } from '../components/states';
 import { useApi } from '../components/useApi';
 import { type PeriodKind, periodLabel, slotLabel } from '../lib/tokyo';
 import { Async, ValueSwitch, useRange } from './common';
-import { periodTotals } from './PeriodGraphs';
+import { PERIOD_SLOT_NAMES, periodTotals } from './PeriodGraphs';
 
 const KINDS: PeriodKind[] = ['day', 'week', 'month', 'year'];
 
@@ -45,7 +45,15 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
                   </strong>
                 </div>
               </div>
-              <Chart option={option} height={220} label={`${heading}の${VALUE_NAMES[value]}`} />
+              <Chart
+                option={option}
+                height={220}
+                label={`${heading}の${VALUE_NAMES[value]}`}
+                table={{
+                  columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value]],
+                  rows: slots.map((x) => [slotLabel(kind, x.index), formatValue(value, x.value)]),
+                }}
+              />
             </>
           )
         }

@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
 import { api } from '../api';
 import { Chart } from '../components/Chart';
@@ -46,7 +47,7 @@ export function BarGraphsView() {
   if (r.pId === null && r.perspectivesLoaded) return <NeedPerspective />;
   return (
     <div class="grid">
-      <Card title="カテゴリごとの時間" class="span-7" id="card-bars" extra={<span class="muted small">棒を選ぶと記録を表示します</span>}>
+      <Card title="カテゴリごとの時間" class="span-7" id="card-bars" extra={<span class="muted small">棒か内訳のカテゴリを選ぶと記録を表示します</span>}>
         <Async state={groups}>
           {() =>
             rows.length === 0 ? (
@@ -68,36 +69,48 @@ export function BarGraphsView() {
             rows.length === 0 ? (
               <Empty />
             ) : (
-              <table class="table" data-testid="category-table">
-                <thead>
-                  <tr>
-                    <th>カテゴリ</th>
-                    <th class="num">時間</th>
-                    <th class="num">割合</th>
-                    <th class="num">打鍵</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {rows.map((x) => (
-                    <tr key={String(x.id)} class={`clickable ${chosen && chosen.id === x.id ? 'selected' : ''}`} onClick={() => setChosen(x)}>
-                      <td>
-                        <Swatch color={x.color} /> {x.name}
-                      </td>
-                      <td class="num nowrap">{formatDuration(x.seconds)}</td>
-                      <td class="num">{formatPercent(x.seconds, total)}</td>
-                      <td class="num">{formatNumber(x.strokes)}</td>
+              <TableWrap>
+                <table class="table" data-testid="category-table">
+                  <thead>
+                    <tr>
+                      <th>カテゴリ</th>
+                      <th class="num">時間</th>
+                      <th class="num">割合</th>
+                      <th class="num">打鍵</th>
                     </tr>
-                  ))}
-                </tbody>
-                <tfoot>
-                  <tr>
-                    <td>合計</td>
-                    <td class="num nowrap">{formatDuration(total)}</td>
-                    <td />
-                    <td />
-                  </tr>
-                </tfoot>
-              </table>
+                  </thead>
+                  <tbody>
+                    {rows.map((x) => (
+                      <tr key={String(x.id)} class={`clickable ${chosen && chosen.id === x.id ? 'selected' : ''}`} onClick={() => setChosen(x)}>
+                        <td>
+                          <button
+                            type="button"
+                            class="linklike"
+                            aria-pressed={!!chosen && chosen.id === x.id}
+                            onClick={(e) => {
+                              e.stopPropagation();
+                              setChosen(x);
+                            }}
+                          >
+                            <Swatch color={x.color} /> {x.name}
+                          </button>
+                        </td>
+                        <td class="num nowrap">{formatDuration(x.seconds)}</td>
+                        <td class="num">{formatPercent(x.seconds, total)}</td>
+                        <td class="num">{formatNumber(x.strokes)}</td>
+                      </tr>
+                    ))}
+                  </tbody>
+                  <tfoot>
+                    <tr>
+                      <td>合計</td>
+                      <td class="num nowrap">{formatDuration(total)}</td>
+                      <td />
+                      <td />
+                    </tr>
+                  </tfoot>
+                </table>
+              </TableWrap>
             )
           }
         </Async>
@@ -134,7 +147,7 @@ function Drill({ row, onClose }: { row: Row; onClose: () => void }) {
             <Empty title="記録はありません">このカテゴリに入る記録はこの期間にありません。</Empty>
           ) : (
             <>
-              <div class="table-wrap">
+              <TableWrap>
                 <table class="table">
                   <thead>
                     <tr>
@@ -157,7 +170,7 @@ function Drill({ row, onClose }: { row: Row; onClose: () => void }) {
                     ))}
                   </tbody>
                 </table>
-              </div>
+              </TableWrap>
               <Pager page={page} pages={Math.ceil(list.length / PAGE_SIZE)} count={list.length} onPage={setPage} />
             </>
           )

@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
 import { Pager } from '../components/Pager';
@@ -144,7 +145,7 @@ export function CategorizeView() {
               </Empty>
             ) : (
               <>
-                <div class="table-wrap">
+                <TableWrap>
                   <table class="table" data-testid="categorize-table">
                     <thead>
                       <tr>
@@ -196,7 +197,7 @@ export function CategorizeView() {
                       })}
                     </tbody>
                   </table>
-                </div>
+                </TableWrap>
                 <Pager page={page} pages={Math.ceil(rows.length / PAGE_SIZE)} count={rows.length} onPage={setPage} />
               </>
             )

@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
 import { api } from '../api';
 import { Chart } from '../components/Chart';
@@ -6,7 +7,7 @@ import { donutOption, rankingOption, slotBarOption, timelineOption } from '../co
 import { Pager } from '../components/Pager';
 import { Card, Empty, ErrorBox, Loading } from '../components/states';
 import { useApi } from '../components/useApi';
-import { formatClockDuration, formatDuration, formatNumber } from '../lib/format';
+import { formatClockDuration, formatDuration, formatNumber, formatPercent } from '../lib/format';
 import { formatClock, parseApiTime, periodInstants } from '../lib/tokyo';
 import { summarizeWork } from '../lib/worktime';
 import type { ActivityRecord, CategorizedRecord, CategoryGroup, HourBucket, Page, WorkingBar } from '../types';
@@ -69,7 +70,7 @@ export function DashboardView() {
       .filter((i) => i.value > 0)
       .sort((a, b) => b.value - a.value);
     const total = items.reduce((t, i) => t + i.value, 0);
-    return items.length ? donutOption(items, formatDuration(total)) : null;
+    return items.length ? { option: donutOption(items, formatDuration(total)), items, total } : null;
   }, [categories.data]);
 
   const bars = useMemo(
@@ -118,24 +119,80 @@ export function DashboardView() {
         id="card-timeline"
         extra={<span class="muted small">{r.perspective ? `色: ${r.perspective.name}` : '3分を超える中断で区切った作業'}</span>}
       >
-        <Async state={working}>{() => (timeline ? <Chart option={timeline} height={150} label="作業のタイムライン" /> : <Empty />)}</Async>
+        <Async state={working}>
+          {() =>
+            timeline ? (
+              <Chart
+                option={timeline}
+                height={150}
+                label="作業のタイムライン"
+                table={{
+                  columns: ['作業', '時間'],
+                  rows: work.stretches.map((x) => [`${formatClock(x.start)}〜${formatClock(x.end)}`, formatDuration((x.end - x.start) / 1000)]),
+                }}
+              />
+            ) : (
+              <Empty />
+            )
+          }
+        </Async>
       </Card>
 
       <Card title="時間帯ごとの作業時間" class="span-7" id="card-hours">
-        <Async state={hours}>{() => (hoursOption ? <Chart option={hoursOption} height={260} label="時間帯ごとの作業時間" /> : <Empty />)}</Async>
+        <Async state={hours}>
+          {(data) =>
+            hoursOption ? (
+              <Chart
+                option={hoursOption}
+                height={260}
+                label="時間帯ごとの作業時間"
+                table={{ columns: ['時間帯', '時間'], rows: data.map((h) => [`${parseInt(h.hour, 10)}時`, formatDuration(h.duration)]) }}
+              />
+            ) : (
+              <Empty />
+            )
+          }
+        </Async>
       </Card>
 
       <Card title="カテゴリごとの時間" class="span-5" id="card-categories">
         {pId === null && r.perspectivesLoaded ? (
           <NeedPerspective />
         ) : (
-          <Async state={categories}>{() => (categoriesOption ? <Chart option={categoriesOption} height={260} label="カテゴリごとの時間" /> : <Empty />)}</Async>
+          <Async state={categories}>
+            {() =>
+              categoriesOption ? (
+                <Chart
+                  option={categoriesOption.option}
+                  height={260}
+                  label="カテゴリごとの時間"
+                  table={{
+                    columns: ['カテゴリ', '時間', '割合'],
+                    rows: categoriesOption.items.map((i) => [i.name, formatDuration(i.value), formatPercent(i.value, categoriesOption.total)]),
+                  }}
+                />
+              ) : (
+                <Empty />
+              )
+            }
+          </Async>
         )}
       </Card>
 
       <Card title="よく使ったアプリ" class="span-6" id="card-apps">
         <Async state={titles}>
-          {() => (appsOption ? <Chart option={appsOption} height={Math.max(160, appsTop.length * 30 + 20)} label="よく使ったアプリ" /> : <Empty />)}
+          {() =>
+            appsOption ? (
+              <Chart
+                option={appsOption}
+                height={Math.max(160, appsTop.length * 30 + 20)}
+                label="よく使ったアプリ"
+                table={{ columns: ['アプリ', '時間'], rows: appsTop.map((a) => [a.name, formatDuration(a.value)]) }}
+              />
+            ) : (
+              <Empty />
+            )
+          }
         </Async>
       </Card>
 
@@ -145,22 +202,24 @@ export function DashboardView() {
             const top = data.filter((a) => a.duration > 0).slice(0, 10);
             const max = top[0]?.duration ?? 1;
             return top.length ? (
-              <table class="table compact">
-                <tbody>
-                  {top.map((t, i) => (
-                    <tr key={i}>
-                      <td class="ellipsis" title={label(t.app, t.title)}>
-                        <div class="ellipsis">{t.title || '（無題）'}</div>
-                        <div class="muted small ellipsis">{appName(t.app)}</div>
-                        <div class="meter">
-                          <span style={{ width: `${(t.duration / max) * 100}%` }} />
-                        </div>
-                      </td>
-                      <td class="num nowrap">{formatDuration(t.duration)}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
+              <TableWrap>
+                <table class="table compact">
+                  <tbody>
+                    {top.map((t, i) => (
+                      <tr key={i}>
+                        <td class="ellipsis" title={label(t.app, t.title)}>
+                          <div class="ellipsis">{t.title || '（無題）'}</div>
+                          <div class="muted small ellipsis">{appName(t.app)}</div>
+                          <div class="meter">
+                            <span style={{ width: `${(t.duration / max) * 100}%` }} />
+                          </div>
+                        </td>
+                        <td class="num nowrap">{formatDuration(t.duration)}</td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              </TableWrap>
             ) : (
               <Empty />
             );
@@ -209,7 +268,7 @@ function DayEvents() {
         <Empty />
       ) : (
         <>
-          <div class="table-wrap">
+          <TableWrap>
             <table class="table" data-testid="events-table">
               <thead>
                 <tr>
@@ -238,7 +297,7 @@ function DayEvents() {
                 ))}
               </tbody>
             </table>
-          </div>
+          </TableWrap>
           <Pager page={events.data.current} pages={events.data.final} count={events.data.count} onPage={setPage} />
         </>
       )}

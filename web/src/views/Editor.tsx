@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
 import { PALETTE } from '../components/theme';
@@ -5,6 +6,7 @@ import { Card, Empty, ErrorBox, Loading, Notice } from '../components/states';
 import { useApi } from '../components/useApi';
 import { loadPerspectives, useAppState } from '../store';
 import type { Candidate, EditorItem, Keyword, NestedCategory, NestedPerspective, RegisteredPair } from '../types';
+import { useUnsaved } from '../lib/unsaved';
 
 const MODELS: { value: string; name: string }[] = [
   { value: '', name: 'ルール（登録とキーワード）' },
@@ -44,6 +46,7 @@ function OrderedEditor({
   const saved = JSON.stringify(items);
   useEffect(() => setDraft(items), [saved]);
   const dirty = JSON.stringify(draft) !== saved;
+  useUnsaved(dirty);
   const move = (from: number, to: number) => {
     if (to < 0 || to >= draft.length || from === to) return;
     const next = [...draft];
@@ -227,6 +230,7 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
   const [word, setWord] = useState('');
   const [positive, setPositive] = useState(true);
   const [error, setError] = useState<string | null>(null);
+  useUnsaved(word.trim() !== '');
   const act = async (f: () => Promise<unknown>) => {
     setError(null);
     try {
@@ -317,7 +321,7 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
         {category.activities.length === 0 ? (
           <Empty title="登録はまだありません">「分類する」ページで記録を選んでこのカテゴリに登録できます。</Empty>
         ) : (
-          <div class="table-wrap">
+          <TableWrap>
             <table class="table compact">
               <tbody>
                 {category.activities.map((p) => (
@@ -335,7 +339,7 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
                 ))}
               </tbody>
             </table>
-          </div>
+          </TableWrap>
         )}
       </Card>
     </>

@@ -9,6 +9,9 @@ import { type CivilDate, type PeriodKind, periodParams, periodLabel, slotLabel, 
 import type { PeriodicalCategory, Slot } from '../types';
 import { Async, NeedPerspective, ValueSwitch, useRange } from './common';
 
+/** What one slot of each period is called. */
+export const PERIOD_SLOT_NAMES: Record<PeriodKind, string> = { day: '時間帯', week: '曜日', month: '日', year: '月' };
+
 export function periodTotals(kind: PeriodKind, date: CivilDate, value: ValueKind, policy: number) {
   const { start, end } = periodParams(kind, date);
   return api.get<Slot[]>('/api/Activity/total_event_time_for_periodical/', { kind_of_period: kind, kind_of_value: value, start, end, show_policy: policy });
@@ -67,15 +70,19 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
   const stackOption = useMemo(() => {
     const real = (byCategory.data ?? []).filter((g) => g.name !== null);
     if (!real.length || real.every((g) => g.data_array.every((x) => x.value === 0))) return null;
-    return stackedOption(
-      real[0].data_array.map((x) => slotLabel(kind, x.index)),
-      real.map((g, i) => ({
-        name: g.name === 'undefined' ? '未分類' : g.name!,
-        color: g.backgroundColor ?? PALETTE[i % PALETTE.length],
-        values: g.data_array.map((x) => x.value),
-      })),
-      value,
-    );
+    const labels = real[0].data_array.map((x) => slotLabel(kind, x.index));
+    const series = real.map((g, i) => ({
+      name: g.name === 'undefined' ? '未分類' : g.name!,
+      color: g.backgroundColor ?? PALETTE[i % PALETTE.length],
+      values: g.data_array.map((x) => x.value),
+    }));
+    return {
+      option: stackedOption(labels, series, value),
+      table: {
+        columns: [PERIOD_SLOT_NAMES[kind], ...series.map((x) => x.name)],
+        rows: labels.map((l, i) => [l, ...series.map((x) => formatValue(value, x.values[i] ?? 0))]),
+      },
+    };
   }, [byCategory.data]);
   return (
     <div class="grid">
@@ -87,7 +94,15 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
             ) : (
               <>
                 <Totals slots={slots} kind={kind} value={value} />
-                <Chart option={totalsOption} height={300} label={`${heading}の${VALUE_NAMES[value]}`} />
+                <Chart
+                  option={totalsOption}
+                  height={300}
+                  label={`${heading}の${VALUE_NAMES[value]}`}
+                  table={{
+                    columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value]],
+                    rows: slots.map((x) => [slotLabel(kind, x.index), formatValue(value, x.value)]),
+                  }}
+                />
               </>
             )
           }
@@ -103,12 +118,14 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
           <NeedPerspective />
         ) : (
           <Async state={byCategory}>
-            {() => (stackOption ? <Chart option={stackOption} height={340} label={`カテゴリ別の${VALUE_NAMES[value]}`} /> : <Empty />)}
+            {() =>
+              stackOption ? <Chart option={stackOption.option} height={340} label={`カテゴリ別の${VALUE_NAMES[value]}`} table={stackOption.table} /> : <Empty />
+            }
           </Async>
         )}
       </Card>
       <p class="muted small span-12 hint">
-        ‹ › で前後の{kind === 'day' ? '日' : kind === 'week' ? '週' : kind === 'month' ? '月' : '年'}に移れます。
+        ‹ › か ← → キーで前後の{kind === 'day' ? '日' : kind === 'week' ? '週' : kind === 'month' ? '月' : '年'}に移れます。
         {kind === 'week' ? '週は日曜日から始まります。' : ''}
         {kind !== 'year' && <> 前の期間: {periodLabel(kind, shiftPeriod(kind, r.date, -1))}</>}
       </p>
