@@ -171,6 +171,26 @@ for (const [width, height] of WIDTHS) {
       });
     });
 
+    test('totals tell their change against the period before, whose bars stand behind', async () => {
+      await withPage(width, height, `/month_graphs?date=${DAY}`, async (page) => {
+        await settle(page);
+        // April holds records from the 22nd only: May's total is larger
+        const change = page.getByTestId('period-change');
+        assert.match(await change.textContent(), /^▲ 前月より \+\d+時間\d+分（\+\d+\.\d%） 前月: \d+時間\d+分$/);
+        await page.locator('#card-period summary').click();
+        const head = await page.locator('#card-period .chart-data thead th').allTextContents();
+        assert.deepEqual(head, ['日', '時間', '前月']);
+        // the 22nd of April (a working day) beside the 22nd of May (past the records)
+        assert.match(await page.locator('#card-period .chart-data tbody tr').nth(21).textContent(), /^22日0秒\d+時間\d+分$/);
+        await screenshot(page, `flow-compare-${width}`);
+        await change.getByRole('button').click();
+        assert.equal(await page.getByTestId('period-label').textContent(), '2024年4月');
+        await goByMenu(page, width, 'ダッシュボード');
+        await settle(page);
+        assert.match(await page.getByTestId('work-change').textContent(), /前日より [+−±]/);
+      });
+    });
+
     test('unsaved edits ask before leaving, inside the page and on unload', async () => {
       await withPage(width, height, '/editor', async (page) => {
         await settle(page);

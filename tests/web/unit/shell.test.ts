@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, test, vi } from 'vitest';
+// The page's shell: the outage loop, the question before unsaved edits are lost, the period keys.
 import { connectionState, onConnectionChange, reportReachable, reportUnreachable } from '../../../web/src/lib/connection';
 import { LEAVE_QUESTION, confirmLeave, hasUnsaved, setUnsaved } from '../../../web/src/lib/unsaved';
 import { periodKeyStep } from '../../../web/src/lib/keys';
@@ -51,7 +51,7 @@ describe('unsaved edits', () => {
     [false, true, true],
     [true, false, false],
     [true, true, true],
-  ])('held %s, user agrees %s: may leave %s', (held, agrees, leaves) => {
+  ] as [boolean, boolean, boolean][])('held %s, user agrees %s: may leave %s', (held, agrees, leaves) => {
     const owner = {};
     setUnsaved(owner, held);
     const questions: string[] = [];
@@ -75,7 +75,7 @@ describe('period keys', () => {
     ['ArrowRight', { shiftKey: true }, onPage, 0],
     ['ArrowLeft', {}, inField, 0],
     ['ArrowLeft', { defaultPrevented: true }, onPage, 0],
-  ])('%s with %o moves by the right step', (key, mods, target, step) => {
+  ] as [string, object, object, number][])('%s with %o moves by the right step', (key, mods, target, step) => {
     const e = { key, altKey: false, ctrlKey: false, metaKey: false, shiftKey: false, defaultPrevented: false, ...mods, target } as unknown as KeyboardEvent;
     expect(periodKeyStep(e)).toBe(step);
   });

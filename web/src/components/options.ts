@@ -54,8 +54,33 @@ function axisValue(kind: ValueKind, v: number): string {
   return formatNumber(v);
 }
 
-/** Vertical bars over labelled slots (hours, days, months). */
-export function slotBarOption(labels: string[], values: number[], kind: ValueKind, color = PALETTE[0]): ChartOption {
+/** The bars of the period before, drawn faintly behind the current ones. */
+export const PREVIOUS_BAR = 'rgba(160, 168, 200, 0.28)';
+
+/**
+ * Vertical bars over labelled slots (hours, days, months). With `previous`,
+ * the same slots of the period before stand faintly behind, slot by slot.
+ */
+export function slotBarOption(
+  labels: string[],
+  values: number[],
+  kind: ValueKind,
+  color = PALETTE[0],
+  previous?: { name: string; values: number[] },
+): ChartOption {
+  const behind = previous
+    ? [
+        {
+          type: 'bar',
+          name: previous.name,
+          data: labels.map((_, i) => previous.values[i] ?? 0),
+          barMaxWidth: 28,
+          z: 1,
+          itemStyle: { color: PREVIOUS_BAR, borderRadius: [4, 4, 0, 0] },
+          emphasis: { disabled: true },
+        },
+      ]
+    : [];
   return {
     ...baseOption(),
     tooltip: {
@@ -65,13 +90,17 @@ export function slotBarOption(labels: string[], values: number[], kind: ValueKin
       valueFormatter: (v: number) => formatValue(kind, v),
     },
     xAxis: { type: 'category', data: labels, ...axisStyle({ splitLine: { show: false } }) },
-    yAxis: valueAxis(kind, values),
+    yAxis: valueAxis(kind, [...values, ...(previous?.values ?? [])]),
     series: [
+      ...behind,
       {
         type: 'bar',
         name: VALUE_NAMES[kind],
         data: values,
         barMaxWidth: 28,
+        // over the bar of the period before, not beside it
+        barGap: '-100%',
+        z: 2,
         itemStyle: { color, borderRadius: [4, 4, 0, 0] },
       },
     ],

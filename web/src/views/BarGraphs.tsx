@@ -9,7 +9,8 @@ import { useApi } from '../components/useApi';
 import { formatClockDuration, formatDuration, formatNumber, formatPercent } from '../lib/format';
 import { usePaging } from '../lib/usePaging';
 import type { CategoryGroup } from '../types';
-import { Async, NeedPerspective, dateTimeOf, useRange, appName } from './common';
+import { Async, ChangeLine, NeedPerspective, dateTimeOf, usePreviousRange, useRange, appName } from './common';
+import { compareTotals, formatChange } from '../lib/compare';
 
 const PAGE_SIZE = 50;
 
@@ -42,6 +43,16 @@ export function BarGraphsView() {
     [groups.data],
   );
   const total = rows.reduce((t, x) => t + x.seconds, 0);
+  // the same categories in the period before
+  const before = usePreviousRange(r.kind, r.date, r.policy);
+  const previous = useApi(r.pId === null ? null : `${before.key}|${r.pId}`, () =>
+    api.get<CategoryGroup[]>('/api/Activity/sort_out_by_categories/', { ...before.range, show_policy: r.policy, p_id: r.pId, summarize: 'true' }),
+  );
+  const previousOf = useMemo(() => {
+    if (!previous.data) return null;
+    return new Map(previous.data.map((g) => [g.categoryId, g.activities[0]?.duration ?? 0]));
+  }, [previous.data]);
+  const previousTotal = previousOf ? [...previousOf.values()].reduce((t, v) => t + v, 0) : null;
   const option = useMemo(() => rankingOption(rows.map((x) => ({ name: x.name, value: x.seconds, color: x.color }))), [rows]);
 
   if (r.pId === null && r.perspectivesLoaded) return <NeedPerspective />;
@@ -63,7 +74,14 @@ export function BarGraphsView() {
           }
         </Async>
       </Card>
-      <Card title="内訳" class="span-5" id="card-bar-table">
+      <Card
+        title="内訳"
+        class="span-5"
+        id="card-bar-table"
+        extra={
+          <ChangeLine kind={r.kind} date={r.date} current={total} previous={groups.data ? previousTotal : null} format={formatDuration} testid="bar-change" />
+        }
+      >
         <Async state={groups}>
           {() =>
             rows.length === 0 ? (
@@ -77,6 +95,7 @@ export function BarGraphsView() {
                       <th class="num">時間</th>
                       <th class="num">割合</th>
                       <th class="num">打鍵</th>
+                      {previousOf && <th class="num">前の期間との差</th>}
                     </tr>
                   </thead>
                   <tbody>
@@ -98,6 +117,7 @@ export function BarGraphsView() {
                         <td class="num nowrap">{formatDuration(x.seconds)}</td>
                         <td class="num">{formatPercent(x.seconds, total)}</td>
                         <td class="num">{formatNumber(x.strokes)}</td>
+                        {previousOf && <td class="num nowrap">{formatChange(compareTotals(x.seconds, previousOf.get(x.id) ?? 0), formatDuration)}</td>}
                       </tr>
                     ))}
                   </tbody>
@@ -107,6 +127,7 @@ export function BarGraphsView() {
                       <td class="num nowrap">{formatDuration(total)}</td>
                       <td />
                       <td />
+                      {previousOf && <td class="num nowrap">{formatChange(compareTotals(total, previousTotal ?? 0), formatDuration)}</td>}
                     </tr>
                   </tfoot>
                 </table>

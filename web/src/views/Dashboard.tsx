@@ -11,19 +11,24 @@ import { formatClockDuration, formatDuration, formatNumber, formatPercent } from
 import { formatClock, parseApiTime, periodInstants } from '../lib/tokyo';
 import { summarizeWork } from '../lib/worktime';
 import type { ActivityRecord, CategorizedRecord, CategoryGroup, HourBucket, Page, WorkingBar } from '../types';
-import { Async, CategoryChip, NeedPerspective, clockOf, label, useRange, appName } from './common';
+import { Async, CategoryChip, ChangeLine, NeedPerspective, clockOf, label, usePreviousRange, useRange, appName } from './common';
+import type { ComponentChildren } from 'preact';
 
 const PAGE_SIZE = 20;
 
-function Kpi({ title, value, sub, testid }: { title: string; value: string; sub?: string; testid?: string }) {
+function Kpi({ title, value, sub, change, testid }: { title: string; value: string; sub?: string; change?: ComponentChildren; testid?: string }) {
   return (
     <div class="kpi" data-testid={testid}>
       <div class="kpi-title">{title}</div>
       <div class="kpi-value">{value}</div>
+      {change && <div class="kpi-change">{change}</div>}
       {sub && <div class="kpi-sub">{sub}</div>}
     </div>
   );
 }
+
+const workOf = (bars: WorkingBar[]) => summarizeWork(bars.map((b) => ({ start: parseApiTime(b.start_time), end: parseApiTime(b.end_time) })));
+const recordedOf = (hours: HourBucket[]) => hours.reduce((t, h) => t + Math.max(0, h.duration), 0);
 
 export function DashboardView() {
   const r = useRange('day');
@@ -33,6 +38,12 @@ export function DashboardView() {
     api.get<WorkingBar[]>('/api/Activity/working_time_chart/', { start, end, show_policy: r.policy, p_id: pId ?? undefined }),
   );
   const hours = useApi(`${r.key}`, () => api.get<HourBucket[]>('/api/Activity/total_event_time_by_hour/', { start, end }));
+  // the day before, for the change of the totals: stretches only, no categories needed
+  const before = usePreviousRange('day', r.date, r.policy);
+  const workingBefore = useApi(`${before.key}|stretches`, () =>
+    api.get<WorkingBar[]>('/api/Activity/working_time_chart/', { ...before.range, show_policy: r.policy }),
+  );
+  const hoursBefore = useApi(before.key, () => api.get<HourBucket[]>('/api/Activity/total_event_time_by_hour/', { ...before.range }));
   const categories = useApi(pId === null ? null : `${r.key}|${pId}`, () =>
     api.get<CategoryGroup[]>('/api/Activity/sort_out_by_categories/', { start, end, show_policy: r.policy, p_id: pId, summarize: 'true' }),
   );
@@ -84,7 +95,9 @@ export function DashboardView() {
     [working.data],
   );
   const work = useMemo(() => summarizeWork(bars), [bars]);
-  const recorded = hours.data ? hours.data.reduce((t, h) => t + Math.max(0, h.duration), 0) : null;
+  const recorded = hours.data ? recordedOf(hours.data) : null;
+  const workBefore = useMemo(() => (workingBefore.data ? workOf(workingBefore.data).workSeconds : null), [workingBefore.data]);
+  const recordedBefore = hoursBefore.data ? recordedOf(hoursBefore.data) : null;
   const day = periodInstants('day', r.date);
 
   const timeline = useMemo(() => {
@@ -102,7 +115,12 @@ export function DashboardView() {
           testid="kpi-work"
           title="作業時間"
           value={working.data ? formatDuration(work.workSeconds) : '—'}
-          sub={working.error ? '作業時間を取得できません' : `${work.stretches.length}回の作業`}
+          change={
+            working.data && (
+              <ChangeLine kind="day" date={r.date} current={work.workSeconds} previous={workBefore} format={formatDuration} testid="work-change" />
+            )
+          }
+          sub={working.error ? '作業時間を取得できません' : `${work.stretches.length}回の作業。3分を超える中断を除いた、最初から最後までの作業の長さ`}
         />
         <Kpi
           title="休憩"
@@ -110,7 +128,12 @@ export function DashboardView() {
           sub={working.data ? `${work.pauses.length}回（3分を超える中断）` : undefined}
         />
         <Kpi title="始業〜終業" value={work.first !== null ? `${formatClock(work.first)}〜${formatClock(work.last!)}` : '—'} />
-        <Kpi title="記録された時間" value={recorded !== null ? formatDuration(recorded) : '—'} sub="ウィンドウの記録の合計" />
+        <Kpi
+          title="記録された時間"
+          value={recorded !== null ? formatDuration(recorded) : '—'}
+          change={recorded !== null && <ChangeLine kind="day" date={r.date} current={recorded} previous={recordedBefore} format={formatDuration} />}
+          sub="ウィンドウの記録の合計。操作のない時間と音声は含みません"
+        />
       </div>
 
       <Card

@@ -7,7 +7,7 @@ import { Card, Empty } from '../components/states';
 import { useApi } from '../components/useApi';
 import { type CivilDate, type PeriodKind, periodParams, periodLabel, slotLabel, shiftPeriod } from '../lib/tokyo';
 import type { PeriodicalCategory, Slot } from '../types';
-import { Async, NeedPerspective, ValueSwitch, useRange } from './common';
+import { Async, ChangeLine, NeedPerspective, ValueSwitch, usePreviousRange, useRange } from './common';
 
 /** What one slot of each period is called. */
 export const PERIOD_SLOT_NAMES: Record<PeriodKind, string> = { day: '時間帯', week: '曜日', month: '日', year: '月' };
@@ -17,14 +17,27 @@ export function periodTotals(kind: PeriodKind, date: CivilDate, value: ValueKind
   return api.get<Slot[]>('/api/Activity/total_event_time_for_periodical/', { kind_of_period: kind, kind_of_value: value, start, end, show_policy: policy });
 }
 
-function Totals({ slots, kind, value }: { slots: Slot[]; kind: PeriodKind; value: ValueKind }) {
-  const total = slots.reduce((t, s) => t + s.value, 0);
+export const slotsTotal = (slots: Slot[]) => slots.reduce((t, s) => t + s.value, 0);
+
+/** The name of the bars of the period before in a chart's legend and tooltip. */
+export const PREVIOUS_SERIES: Record<PeriodKind, string> = { day: '前日', week: '前週', month: '前月', year: '前年' };
+
+function Totals({ slots, previous, kind, date, value }: { slots: Slot[]; previous: Slot[] | null; kind: PeriodKind; date: CivilDate; value: ValueKind }) {
+  const total = slotsTotal(slots);
   const best = slots.reduce<Slot | null>((b, s) => (!b || s.value > b.value ? s : b), null);
   const used = slots.filter((s) => s.value > 0).length;
   return (
     <div class="stats">
       <div>
-        <span class="muted">合計</span> <strong>{formatValue(value, total)}</strong>
+        <span class="muted">合計</span> <strong>{formatValue(value, total)}</strong>{' '}
+        <ChangeLine
+          kind={kind}
+          date={date}
+          current={total}
+          previous={previous && slotsTotal(previous)}
+          format={(v) => formatValue(value, v)}
+          testid="period-change"
+        />
       </div>
       {best && best.value > 0 && (
         <div>
@@ -44,6 +57,8 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
   const r = useRange(kind);
   const [value, setValue] = useState<ValueKind>('duration');
   const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
+  const before = usePreviousRange(kind, r.date, r.policy);
+  const previous = useApi(`${before.key}|${value}`, () => periodTotals(kind, before.date, value, r.policy));
   const { start, end } = r.range;
   const byCategory = useApi(r.pId === null ? null : `${r.key}|${value}|${r.pId}`, () =>
     api.get<PeriodicalCategory[]>('/api/Activity/periodical_categories/', {
@@ -63,9 +78,11 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
             totals.data.map((x) => slotLabel(kind, x.index)),
             totals.data.map((x) => x.value),
             value,
+            PALETTE[0],
+            previous.data ? { name: PREVIOUS_SERIES[kind], values: previous.data.map((x) => x.value) } : undefined,
           )
         : null,
-    [totals.data],
+    [totals.data, previous.data],
   );
   const stackOption = useMemo(() => {
     const real = (byCategory.data ?? []).filter((g) => g.name !== null);
@@ -93,14 +110,18 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
               <Empty />
             ) : (
               <>
-                <Totals slots={slots} kind={kind} value={value} />
+                <Totals slots={slots} previous={previous.data} kind={kind} date={r.date} value={value} />
                 <Chart
                   option={totalsOption}
                   height={300}
                   label={`${heading}の${VALUE_NAMES[value]}`}
                   table={{
-                    columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value]],
-                    rows: slots.map((x) => [slotLabel(kind, x.index), formatValue(value, x.value)]),
+                    columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value], ...(previous.data ? [PREVIOUS_SERIES[kind]] : [])],
+                    rows: slots.map((x, i) => [
+                      slotLabel(kind, x.index),
+                      formatValue(value, x.value),
+                      ...(previous.data ? [formatValue(value, previous.data[i]?.value ?? 0)] : []),
+                    ]),
                   }}
                 />
               </>

@@ -1,6 +1,7 @@
 import type { ComponentChildren } from 'preact';
-import { type PeriodKind, parseApiTime, formatClock, formatDateTime, periodParams } from '../lib/tokyo';
-import { currentPerspective, useAppState } from '../store';
+import { type CivilDate, type PeriodKind, parseApiTime, formatClock, formatDateTime, periodLabel, periodParams, shiftPeriod } from '../lib/tokyo';
+import { currentPerspective, setPeriod, useAppState } from '../store';
+import { compareTotals, direction, formatChange } from '../lib/compare';
 import type { Loaded } from '../components/useApi';
 import { ErrorBox, Loading } from '../components/states';
 import { type ValueKind, VALUE_NAMES } from '../components/options';
@@ -24,6 +25,51 @@ export function useRange(kind?: PeriodKind) {
     perspectivesError: s.perspectivesError,
     key: `${range.start}|${range.end}|${s.policy}`,
   };
+}
+
+/** The range of the period before the one in view, with the key of its loads. */
+export function usePreviousRange(kind: PeriodKind, date: CivilDate, policy: number) {
+  const prev = shiftPeriod(kind, date, -1);
+  const range = periodParams(kind, prev);
+  return { date: prev, range, key: `${range.start}|${range.end}|${policy}` };
+}
+
+const BEFORE_NAMES: Record<PeriodKind, string> = { day: '前日', week: '前週', month: '前月', year: '前年' };
+
+/**
+ * A total against the period before: the change in the total's own unit and
+ * as a share, and the total of the period before, which leads there.
+ */
+export function ChangeLine({
+  kind,
+  date,
+  current,
+  previous,
+  format,
+  testid,
+}: {
+  kind: PeriodKind;
+  date: CivilDate;
+  current: number;
+  previous: number | null;
+  format: (v: number) => string;
+  testid?: string;
+}) {
+  if (previous === null) return null;
+  const c = compareTotals(current, previous);
+  const before = shiftPeriod(kind, date, -1);
+  const d = direction(c);
+  return (
+    <span class="change" data-testid={testid}>
+      <span class={`change-${d}`}>
+        <span aria-hidden="true">{d === 'up' ? '▲ ' : d === 'down' ? '▼ ' : ''}</span>
+        {BEFORE_NAMES[kind]}より {formatChange(c, format)}
+      </span>{' '}
+      <button type="button" class="linklike change-link" onClick={() => setPeriod(before)} title={`${periodLabel(kind, before)}を表示`}>
+        {BEFORE_NAMES[kind]}: {format(previous)}
+      </button>
+    </span>
+  );
 }
 
 /** Shows loading and error states of a load and renders the data once it is there. */
