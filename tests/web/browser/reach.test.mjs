@@ -191,6 +191,31 @@ for (const [width, height] of WIDTHS) {
       });
     });
 
+    test('week, month and year tell what the time went to: applications, windows, categories', async () => {
+      await withPage(width, height, `/week_graphs?date=${DAY}`, async (page) => {
+        for (const [title, heading] of [
+          ['週のグラフ', 'この週'],
+          ['月のグラフ', 'この月'],
+          ['年のグラフ', 'この年'],
+        ]) {
+          if (title !== '週のグラフ') await goByMenu(page, width, title);
+          await page.waitForFunction((t) => document.querySelector('h1.page-title')?.textContent === t, title);
+          await settle(page);
+          assert.equal(await page.locator('#card-top-apps h2').textContent(), `${heading}によく使ったアプリ`);
+          // the seed gives the editor the most time, then the browser
+          const apps = page.getByTestId('top-apps').locator('tr');
+          assert.match(await apps.first().textContent(), /^Code\d+時間\d+分\d+\.\d%$/);
+          assert.ok((await page.getByTestId('top-windows').locator('tr').count()) === 10);
+          const categories = await page.getByTestId('top-categories').locator('tr').allTextContents();
+          assert.ok(
+            categories.some((c) => c.startsWith('開発')),
+            categories.join(' / '),
+          );
+        }
+        await screenshot(page, `flow-top-${width}`);
+      });
+    });
+
     test('unsaved edits ask before leaving, inside the page and on unload', async () => {
       await withPage(width, height, '/editor', async (page) => {
         await settle(page);

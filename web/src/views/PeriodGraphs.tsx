@@ -7,7 +7,10 @@ import { Card, Empty } from '../components/states';
 import { useApi } from '../components/useApi';
 import { type CivilDate, type PeriodKind, periodParams, periodLabel, slotLabel, shiftPeriod } from '../lib/tokyo';
 import type { PeriodicalCategory, Slot } from '../types';
+import { TopLists } from './TopLists';
 import { Async, ChangeLine, NeedPerspective, ValueSwitch, usePreviousRange, useRange } from './common';
+
+const PERIOD_HEADINGS: Record<PeriodKind, string> = { day: 'この日', week: 'この週', month: 'この月', year: 'この年' };
 
 /** What one slot of each period is called. */
 export const PERIOD_SLOT_NAMES: Record<PeriodKind, string> = { day: '時間帯', week: '曜日', month: '日', year: '月' };
@@ -145,6 +148,23 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
           </Async>
         )}
       </Card>
+      <TopLists
+        range={r.range}
+        policy={r.policy}
+        loadKey={`top|${r.key}`}
+        heading={PERIOD_HEADINGS[kind]}
+        categories={
+          value === 'duration' && byCategory.data
+            ? byCategory.data
+                .filter((g) => g.name !== null)
+                .map((g) => ({
+                  name: g.name === 'undefined' ? '未分類' : g.name!,
+                  color: g.backgroundColor,
+                  seconds: g.data_array.reduce((t, x) => t + x.value, 0),
+                }))
+            : null
+        }
+      />
       <p class="muted small span-12 hint">
         ‹ › か ← → キーで前後の{kind === 'day' ? '日' : kind === 'week' ? '週' : kind === 'month' ? '月' : '年'}に移れます。
         {kind === 'week' ? '週は日曜日から始まります。' : ''}
