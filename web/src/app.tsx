@@ -1,8 +1,22 @@
 import type { JSX } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ROUTES, type RouteInfo, routeFor } from './routes';
-import { getState, navigate, savePolicy, setPerspective, setPeriod, useAppState } from './store';
-import { type PeriodKind, PERIOD_NAMES_JA, formatDate, parseDate, periodLabel, sameDate, shiftPeriod, todayInTokyo } from './lib/tokyo';
+import { getState, navigate, savePolicy, setPerspective, setPeriod, setRange, setWeekStart, useAppState } from './store';
+import {
+  type CivilDate,
+  type SpanKind,
+  type WeekStart,
+  PERIOD_NAMES_JA,
+  compareDates,
+  formatDate,
+  parseDate,
+  sameDate,
+  shiftPeriod,
+  shiftSpan,
+  spanBounds,
+  spanLabel,
+  todayInTokyo,
+} from './lib/tokyo';
 import { ErrorBox, Loading } from './components/states';
 import { ConnectionBanner, useConnection } from './components/ConnectionBanner';
 import { periodKeyStep } from './lib/keys';
@@ -71,53 +85,93 @@ function Sidebar({ path, open, onClose }: { path: string; open: boolean; onClose
   );
 }
 
-function PeriodControls({ kind, showSpan }: { kind: PeriodKind; showSpan: boolean }) {
+const SPAN_NAMES: Record<SpanKind, string> = { ...PERIOD_NAMES_JA, range: '期間' };
+
+/**
+ * Moves the span in view by `n` steps: whole periods from the date in view,
+ * or a chosen range by its own length. Fixed views count weeks from Sunday.
+ */
+function stepSpan(kind: SpanKind, n: number, weekStart: WeekStart) {
+  const s = getState();
+  if (kind !== 'range') {
+    setPeriod(shiftPeriod(kind, s.date, n));
+    return;
+  }
+  const b = shiftSpan('range', spanBounds('range', s.date, s.until), n, weekStart);
+  setRange(b.first, b.last);
+}
+
+function DateInput({ label, value, onDate }: { label: string; value: CivilDate; onDate: (d: CivilDate) => void }) {
+  return (
+    <input
+      type="date"
+      class="input"
+      aria-label={label}
+      value={formatDate(value)}
+      onChange={(e) => {
+        const d = parseDate((e.target as HTMLInputElement).value);
+        if (d) onDate(d);
+      }}
+    />
+  );
+}
+
+function PeriodControls({ kind, showSpan }: { kind: SpanKind; showSpan: boolean }) {
   const s = useAppState();
   const today = todayInTokyo();
+  const weekStart: WeekStart = showSpan ? s.weekStart : 0;
+  const b = spanBounds(kind, s.date, s.until, weekStart);
+  const name = SPAN_NAMES[kind];
   return (
     <div class="period">
-      <button
-        type="button"
-        class="btn icon"
-        title={`前の${PERIOD_NAMES_JA[kind]}`}
-        aria-label={`前の${PERIOD_NAMES_JA[kind]}`}
-        onClick={() => setPeriod(shiftPeriod(kind, s.date, -1))}
-      >
+      <button type="button" class="btn icon" title={`前の${name}`} aria-label={`前の${name}`} onClick={() => stepSpan(kind, -1, weekStart)}>
         ‹
       </button>
       <div class="period-label" data-testid="period-label">
-        {periodLabel(kind, s.date)}
+        {spanLabel(kind, b, weekStart)}
       </div>
-      <button
-        type="button"
-        class="btn icon"
-        title={`次の${PERIOD_NAMES_JA[kind]}`}
-        aria-label={`次の${PERIOD_NAMES_JA[kind]}`}
-        onClick={() => setPeriod(shiftPeriod(kind, s.date, 1))}
-      >
+      <button type="button" class="btn icon" title={`次の${name}`} aria-label={`次の${name}`} onClick={() => stepSpan(kind, 1, weekStart)}>
         ›
       </button>
-      <button type="button" class="btn" disabled={sameDate(s.date, today)} onClick={() => setPeriod(today)}>
-        今日
-      </button>
-      <input
-        type="date"
-        class="input"
-        aria-label="日付"
-        value={formatDate(s.date)}
-        onChange={(e) => {
-          const d = parseDate((e.target as HTMLInputElement).value);
-          if (d) setPeriod(d);
-        }}
-      />
+      {kind !== 'range' && (
+        <button type="button" class="btn" disabled={sameDate(s.date, today)} onClick={() => setPeriod(today)}>
+          今日
+        </button>
+      )}
+      {kind === 'range' ? (
+        <span class="range-inputs">
+          <DateInput label="開始日" value={b.first} onDate={(d) => setRange(d, compareDates(d, b.last) > 0 ? d : b.last)} />
+          <span aria-hidden="true">〜</span>
+          <DateInput label="終了日" value={b.last} onDate={(d) => setRange(compareDates(d, b.first) < 0 ? d : b.first, d)} />
+        </span>
+      ) : (
+        <DateInput label="日付" value={s.date} onDate={(d) => setPeriod(d)} />
+      )}
       {showSpan && (
         <div class="segmented" role="group" aria-label="範囲">
-          {(['day', 'week', 'month', 'year'] as PeriodKind[]).map((k) => (
-            <button type="button" key={k} class={k === s.span ? 'on' : ''} aria-pressed={k === s.span} onClick={() => setPeriod(s.date, k)}>
-              {PERIOD_NAMES_JA[k]}
+          {(['day', 'week', 'month', 'year', 'range'] as SpanKind[]).map((k) => (
+            <button
+              type="button"
+              key={k}
+              class={k === s.span ? 'on' : ''}
+              aria-pressed={k === s.span}
+              onClick={() => (k === 'range' ? setRange(b.first, b.last) : setPeriod(kind === 'range' ? b.first : s.date, k))}
+            >
+              {SPAN_NAMES[k]}
             </button>
           ))}
         </div>
+      )}
+      {showSpan && kind === 'week' && (
+        <select
+          class="input"
+          aria-label="週の始まり"
+          value={String(s.weekStart)}
+          onChange={(e) => setWeekStart((e.target as HTMLSelectElement).value === '1' ? 1 : 0)}
+        >
+          <option value="0">日曜始まり</option>
+          <option value="1">月曜始まり</option>
+        </select>
       )}
     </div>
   );
@@ -246,8 +300,7 @@ export function App() {
       const step = periodKeyStep(e);
       if (step === 0) return;
       e.preventDefault();
-      const now = getState();
-      setPeriod(shiftPeriod(kind, now.date, step));
+      stepSpan(kind, step, route?.period === 'span' ? getState().weekStart : 0);
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);

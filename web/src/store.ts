@@ -1,19 +1,24 @@
 // The state every view shares: the page, the date and span in view, the
-// perspective and the audio policy. Date and span live in the address so a
-// reload or a bookmark shows the same period; the perspective is remembered
-// in the browser.
+// perspective and the audio policy. Date and span (and the end of a chosen
+// range) live in the address so a reload or a bookmark shows the same
+// period; the perspective and the first day of the week are remembered in
+// the browser.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApiError, api, errorMessage } from './api';
 import { connectionState, onConnectionChange } from './lib/connection';
 import { confirmLeave } from './lib/unsaved';
-import { type CivilDate, type PeriodKind, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
+import { type CivilDate, type SpanKind, type WeekStart, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
 import type { Perspective, SystemSettings } from './types';
 
 export interface AppState {
   path: string;
   date: CivilDate;
-  span: PeriodKind;
+  span: SpanKind;
+  /** The last day of a chosen range (span 'range'); else the same as `date`. */
+  until: CivilDate;
+  /** The first day of the week where a view may count weeks from Monday. */
+  weekStart: WeekStart;
   perspectives: Perspective[] | null;
   perspectivesError: string | null;
   perspectiveId: number | null;
@@ -23,17 +28,28 @@ export interface AppState {
   policy: number;
 }
 
-const SPANS: PeriodKind[] = ['day', 'week', 'month', 'year'];
+const SPANS: SpanKind[] = ['day', 'week', 'month', 'year', 'range'];
 const PERSPECTIVE_KEY = 've-karo.perspective';
+const WEEK_START_KEY = 've-karo.week-start';
 
-function readLocation(): Pick<AppState, 'path' | 'date' | 'span'> {
+function readLocation(): Pick<AppState, 'path' | 'date' | 'span' | 'until'> {
   const q = new URLSearchParams(location.search);
-  const span = q.get('span') as PeriodKind | null;
+  const span = q.get('span') as SpanKind | null;
+  const date = parseDate(q.get('date')) ?? todayInTokyo();
   return {
     path: location.pathname,
-    date: parseDate(q.get('date')) ?? todayInTokyo(),
+    date,
     span: span && SPANS.includes(span) ? span : 'day',
+    until: parseDate(q.get('until')) ?? date,
   };
+}
+
+function storedWeekStart(): WeekStart {
+  try {
+    return localStorage.getItem(WEEK_START_KEY) === '1' ? 1 : 0;
+  } catch {
+    return 0;
+  }
 }
 
 function storedPerspective(): number | null {
@@ -47,6 +63,7 @@ function storedPerspective(): number | null {
 
 let state: AppState = {
   ...readLocation(),
+  weekStart: storedWeekStart(),
   perspectives: null,
   perspectivesError: null,
   perspectiveId: null,
@@ -84,10 +101,11 @@ export function useAppState(): AppState {
   return state;
 }
 
-function search(date: CivilDate, span: PeriodKind): string {
+function search(date: CivilDate, span: SpanKind, until: CivilDate): string {
   const q = new URLSearchParams();
   if (formatDate(date) !== formatDate(todayInTokyo())) q.set('date', formatDate(date));
   if (span !== 'day') q.set('span', span);
+  if (span === 'range') q.set('until', formatDate(until));
   const s = q.toString();
   return s ? `?${s}` : '';
 }
@@ -99,15 +117,29 @@ function search(date: CivilDate, span: PeriodKind): string {
 export function navigate(path: string): boolean {
   if (path === state.path) return true;
   if (!confirmLeave()) return false;
-  history.pushState(null, '', path + search(state.date, state.span));
+  history.pushState(null, '', path + search(state.date, state.span, state.until));
   setState({ path });
   window.scrollTo(0, 0);
   return true;
 }
 
-export function setPeriod(date: CivilDate, span: PeriodKind = state.span) {
-  history.replaceState(null, '', state.path + search(date, span));
-  setState({ date, span });
+export function setPeriod(date: CivilDate, span: SpanKind = state.span, until: CivilDate = span === 'range' ? state.until : date) {
+  history.replaceState(null, '', state.path + search(date, span, until));
+  setState({ date, span, until });
+}
+
+/** Shows the days from `first` to `last`. */
+export function setRange(first: CivilDate, last: CivilDate) {
+  setPeriod(first, 'range', last);
+}
+
+export function setWeekStart(weekStart: WeekStart) {
+  try {
+    localStorage.setItem(WEEK_START_KEY, String(weekStart));
+  } catch {
+    // kept for the page only
+  }
+  setState({ weekStart });
 }
 
 export function setPerspective(id: number | null) {
@@ -124,7 +156,7 @@ window.addEventListener('popstate', () => {
   const next = readLocation();
   if (next.path !== state.path && !confirmLeave()) {
     // the browser has moved already: put the page that stays back in the address
-    history.pushState(null, '', state.path + search(state.date, state.span));
+    history.pushState(null, '', state.path + search(state.date, state.span, state.until));
     return;
   }
   setState(next);

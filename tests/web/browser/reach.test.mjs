@@ -216,6 +216,44 @@ for (const [width, height] of WIDTHS) {
       });
     });
 
+    test('any range of days, and weeks from Monday where the view allows', async () => {
+      await withPage(width, height, `/bar_graphs?date=${DAY}`, async (page) => {
+        await settle(page);
+        const label = page.getByTestId('period-label');
+        await page.getByRole('button', { name: '期間', exact: true }).click();
+        const asked = page.waitForRequest(
+          (r) => r.url().includes('sort_out_by_categories') && r.url().includes(encodeURIComponent('2024-05-10 23:59:59.999999').replace(/%20/g, '+')),
+        );
+        await page.getByLabel('開始日').fill('2024-04-22');
+        await page.getByLabel('終了日').fill('2024-05-10');
+        const url = new URL((await asked).url());
+        assert.equal(url.searchParams.get('start'), '2024-04-22 00:00:00.000000');
+        assert.equal(await label.textContent(), '2024年4月22日〜5月10日');
+        assert.match(page.url(), /date=2024-04-22&span=range&until=2024-05-10/);
+        await settle(page);
+        // the 19 days before hold no records
+        assert.match(await page.getByTestId('bar-change').textContent(), /前の期間より \+\d+時間\d+分（前は記録なし）/);
+        await screenshot(page, `flow-range-${width}`);
+        // out of the date field, whose arrows are its own
+        await page.locator('h1.page-title').click();
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await label.textContent(), '2024年4月3日〜4月21日');
+        await page.keyboard.press('ArrowRight');
+        // weeks: Sunday first, unless Monday is chosen
+        await page.getByRole('button', { name: '週', exact: true }).click();
+        assert.equal(await label.textContent(), '2024年4月21日〜4月27日');
+        const monday = page.waitForRequest((r) => new URL(r.url()).searchParams.get('start') === '2024-04-22 00:00:00.000000');
+        await page.getByLabel('週の始まり').selectOption({ label: '月曜始まり' });
+        await monday;
+        assert.equal(await label.textContent(), '2024年4月22日〜4月28日');
+        // the week graph counts its slots from Sunday whatever the choice
+        await goByMenu(page, width, '週のグラフ');
+        await page.waitForFunction(() => document.querySelector('h1.page-title')?.textContent === '週のグラフ');
+        assert.equal(await label.textContent(), '2024年4月21日〜4月27日');
+        await page.evaluate(() => localStorage.removeItem('ve-karo.week-start'));
+      });
+    });
+
     test('unsaved edits ask before leaving, inside the page and on unload', async () => {
       await withPage(width, height, '/editor', async (page) => {
         await settle(page);

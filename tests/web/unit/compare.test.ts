@@ -1,5 +1,5 @@
 // A total against the period before, as numbers and as the text shown.
-import { compareTotals, direction, formatChange } from '../../../web/src/lib/compare';
+import { compareTotals, direction, formatChange, formatDelta } from '../../../web/src/lib/compare';
 import { formatDuration } from '../../../web/src/lib/format';
 
 describe('change against the period before', () => {
@@ -27,4 +27,12 @@ describe('change against the period before', () => {
   test('counts keep their own unit', () => {
     expect(formatChange(compareTotals(1500, 1200), (v) => `${v}回`)).toBe('+300回（+25.0%）');
   });
+});
+
+test('the change alone, for narrow columns', () => {
+  expect([
+    formatDelta(compareTotals(5400, 0), formatDuration),
+    formatDelta(compareTotals(0, 60), formatDuration),
+    formatDelta(compareTotals(1, 1), formatDuration),
+  ]).toEqual(['+1時間30分', '−1分', '±0']);
 });

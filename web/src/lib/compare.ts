@@ -14,6 +14,12 @@ export function compareTotals(current: number, previous: number): Change {
   return { current, previous, delta, ratio: previous > 0 ? delta / previous : null };
 }
 
+/** The change alone, signed, for narrow columns: +1時間05分, −30分, ±0. */
+export function formatDelta(c: Change, format: (v: number) => string): string {
+  if (c.delta === 0) return '±0';
+  return `${c.delta > 0 ? '+' : '−'}${format(Math.abs(c.delta))}`;
+}
+
 /**
  * The change as Japanese text, the amount in the given format and the share
  * to one decimal: +1時間05分（+12.5%）, −30分（−50.0%）, ±0. When the period
@@ -22,7 +28,7 @@ export function compareTotals(current: number, previous: number): Change {
 export function formatChange(c: Change, format: (v: number) => string): string {
   if (c.delta === 0) return '±0';
   const sign = c.delta > 0 ? '+' : '−';
-  const amount = `${sign}${format(Math.abs(c.delta))}`;
+  const amount = formatDelta(c, format);
   if (c.ratio === null) return `${amount}（前は記録なし）`;
   return `${amount}（${sign}${(Math.abs(c.ratio) * 100).toFixed(1)}%）`;
 }

@@ -13,7 +13,7 @@ const KINDS: PeriodKind[] = ['day', 'week', 'month', 'year'];
 function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind; index: number }) {
   const r = useRange(kind);
   const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
-  const before = usePreviousRange(kind, r.date, r.policy);
+  const before = usePreviousRange(kind, r.bounds, r.policy);
   const previous = useApi(`${before.key}|${value}`, () => periodTotals(kind, before.date, value, r.policy));
   const heading = periodLabel(kind, r.date);
   const option = useMemo(
@@ -42,7 +42,7 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
                   <span class="muted">合計</span> <strong>{formatValue(value, slotsTotal(slots))}</strong>{' '}
                   <ChangeLine
                     kind={kind}
-                    date={r.date}
+                    bounds={r.bounds}
                     current={slotsTotal(slots)}
                     previous={previous.data && slotsTotal(previous.data)}
                     format={(v) => formatValue(value, v)}

@@ -10,7 +10,7 @@ import { formatClockDuration, formatDuration, formatNumber, formatPercent } from
 import { usePaging } from '../lib/usePaging';
 import type { CategoryGroup } from '../types';
 import { Async, ChangeLine, NeedPerspective, dateTimeOf, usePreviousRange, useRange, appName } from './common';
-import { compareTotals, formatChange } from '../lib/compare';
+import { compareTotals, formatDelta } from '../lib/compare';
 
 const PAGE_SIZE = 50;
 
@@ -44,7 +44,7 @@ export function BarGraphsView() {
   );
   const total = rows.reduce((t, x) => t + x.seconds, 0);
   // the same categories in the period before
-  const before = usePreviousRange(r.kind, r.date, r.policy);
+  const before = usePreviousRange(r.kind, r.bounds, r.policy, r.weekStart);
   const previous = useApi(r.pId === null ? null : `${before.key}|${r.pId}`, () =>
     api.get<CategoryGroup[]>('/api/Activity/sort_out_by_categories/', { ...before.range, show_policy: r.policy, p_id: r.pId, summarize: 'true' }),
   );
@@ -79,7 +79,15 @@ export function BarGraphsView() {
         class="span-5"
         id="card-bar-table"
         extra={
-          <ChangeLine kind={r.kind} date={r.date} current={total} previous={groups.data ? previousTotal : null} format={formatDuration} testid="bar-change" />
+          <ChangeLine
+            kind={r.kind}
+            bounds={r.bounds}
+            weekStart={r.weekStart}
+            current={total}
+            previous={groups.data ? previousTotal : null}
+            format={formatDuration}
+            testid="bar-change"
+          />
         }
       >
         <Async state={groups}>
@@ -101,7 +109,7 @@ export function BarGraphsView() {
                   <tbody>
                     {rows.map((x) => (
                       <tr key={String(x.id)} class={`clickable ${chosen && chosen.id === x.id ? 'selected' : ''}`} onClick={() => setChosen(x)}>
-                        <td>
+                        <td class="nowrap">
                           <button
                             type="button"
                             class="linklike"
@@ -117,7 +125,7 @@ export function BarGraphsView() {
                         <td class="num nowrap">{formatDuration(x.seconds)}</td>
                         <td class="num">{formatPercent(x.seconds, total)}</td>
                         <td class="num">{formatNumber(x.strokes)}</td>
-                        {previousOf && <td class="num nowrap">{formatChange(compareTotals(x.seconds, previousOf.get(x.id) ?? 0), formatDuration)}</td>}
+                        {previousOf && <td class="num nowrap">{formatDelta(compareTotals(x.seconds, previousOf.get(x.id) ?? 0), formatDuration)}</td>}
                       </tr>
                     ))}
                   </tbody>
@@ -127,7 +135,7 @@ export function BarGraphsView() {
                       <td class="num nowrap">{formatDuration(total)}</td>
                       <td />
                       <td />
-                      {previousOf && <td class="num nowrap">{formatChange(compareTotals(total, previousTotal ?? 0), formatDuration)}</td>}
+                      {previousOf && <td class="num nowrap">{formatDelta(compareTotals(total, previousTotal ?? 0), formatDuration)}</td>}
                     </tr>
                   </tfoot>
                 </table>

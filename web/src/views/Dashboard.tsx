@@ -39,7 +39,7 @@ export function DashboardView() {
   );
   const hours = useApi(`${r.key}`, () => api.get<HourBucket[]>('/api/Activity/total_event_time_by_hour/', { start, end }));
   // the day before, for the change of the totals: stretches only, no categories needed
-  const before = usePreviousRange('day', r.date, r.policy);
+  const before = usePreviousRange('day', r.bounds, r.policy);
   const workingBefore = useApi(`${before.key}|stretches`, () =>
     api.get<WorkingBar[]>('/api/Activity/working_time_chart/', { ...before.range, show_policy: r.policy }),
   );
@@ -117,7 +117,7 @@ export function DashboardView() {
           value={working.data ? formatDuration(work.workSeconds) : '—'}
           change={
             working.data && (
-              <ChangeLine kind="day" date={r.date} current={work.workSeconds} previous={workBefore} format={formatDuration} testid="work-change" />
+              <ChangeLine kind="day" bounds={r.bounds} current={work.workSeconds} previous={workBefore} format={formatDuration} testid="work-change" />
             )
           }
           sub={working.error ? '作業時間を取得できません' : `${work.stretches.length}回の作業。3分を超える中断を除いた、最初から最後までの作業の長さ`}
@@ -131,7 +131,7 @@ export function DashboardView() {
         <Kpi
           title="記録された時間"
           value={recorded !== null ? formatDuration(recorded) : '—'}
-          change={recorded !== null && <ChangeLine kind="day" date={r.date} current={recorded} previous={recordedBefore} format={formatDuration} />}
+          change={recorded !== null && <ChangeLine kind="day" bounds={r.bounds} current={recorded} previous={recordedBefore} format={formatDuration} />}
           sub="ウィンドウの記録の合計。操作のない時間と音声は含みません"
         />
       </div>

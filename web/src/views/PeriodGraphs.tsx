@@ -5,7 +5,7 @@ import { PALETTE } from '../components/theme';
 import { type ValueKind, VALUE_NAMES, formatValue, slotBarOption, stackedOption } from '../components/options';
 import { Card, Empty } from '../components/states';
 import { useApi } from '../components/useApi';
-import { type CivilDate, type PeriodKind, periodParams, periodLabel, slotLabel, shiftPeriod } from '../lib/tokyo';
+import { type Bounds, type CivilDate, type PeriodKind, periodParams, periodLabel, slotLabel, shiftPeriod } from '../lib/tokyo';
 import type { PeriodicalCategory, Slot } from '../types';
 import { TopLists } from './TopLists';
 import { Async, ChangeLine, NeedPerspective, ValueSwitch, usePreviousRange, useRange } from './common';
@@ -25,7 +25,7 @@ export const slotsTotal = (slots: Slot[]) => slots.reduce((t, s) => t + s.value,
 /** The name of the bars of the period before in a chart's legend and tooltip. */
 export const PREVIOUS_SERIES: Record<PeriodKind, string> = { day: '前日', week: '前週', month: '前月', year: '前年' };
 
-function Totals({ slots, previous, kind, date, value }: { slots: Slot[]; previous: Slot[] | null; kind: PeriodKind; date: CivilDate; value: ValueKind }) {
+function Totals({ slots, previous, kind, bounds, value }: { slots: Slot[]; previous: Slot[] | null; kind: PeriodKind; bounds: Bounds; value: ValueKind }) {
   const total = slotsTotal(slots);
   const best = slots.reduce<Slot | null>((b, s) => (!b || s.value > b.value ? s : b), null);
   const used = slots.filter((s) => s.value > 0).length;
@@ -35,7 +35,7 @@ function Totals({ slots, previous, kind, date, value }: { slots: Slot[]; previou
         <span class="muted">合計</span> <strong>{formatValue(value, total)}</strong>{' '}
         <ChangeLine
           kind={kind}
-          date={date}
+          bounds={bounds}
           current={total}
           previous={previous && slotsTotal(previous)}
           format={(v) => formatValue(value, v)}
@@ -60,7 +60,7 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
   const r = useRange(kind);
   const [value, setValue] = useState<ValueKind>('duration');
   const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
-  const before = usePreviousRange(kind, r.date, r.policy);
+  const before = usePreviousRange(kind, r.bounds, r.policy);
   const previous = useApi(`${before.key}|${value}`, () => periodTotals(kind, before.date, value, r.policy));
   const { start, end } = r.range;
   const byCategory = useApi(r.pId === null ? null : `${r.key}|${value}|${r.pId}`, () =>
@@ -113,7 +113,7 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
               <Empty />
             ) : (
               <>
-                <Totals slots={slots} previous={previous.data} kind={kind} date={r.date} value={value} />
+                <Totals slots={slots} previous={previous.data} kind={kind} bounds={r.bounds} value={value} />
                 <Chart
                   option={totalsOption}
                   height={300}

@@ -1,6 +1,18 @@
 import type { ComponentChildren } from 'preact';
-import { type CivilDate, type PeriodKind, parseApiTime, formatClock, formatDateTime, periodLabel, periodParams, shiftPeriod } from '../lib/tokyo';
-import { currentPerspective, setPeriod, useAppState } from '../store';
+import {
+  type Bounds,
+  type PeriodKind,
+  type SpanKind,
+  type WeekStart,
+  dayRangeParams,
+  parseApiTime,
+  formatClock,
+  formatDateTime,
+  shiftSpan,
+  spanBounds,
+  spanLabel,
+} from '../lib/tokyo';
+import { currentPerspective, setPeriod, setRange, useAppState } from '../store';
 import { compareTotals, direction, formatChange } from '../lib/compare';
 import type { Loaded } from '../components/useApi';
 import { ErrorBox, Loading } from '../components/states';
@@ -8,15 +20,24 @@ import { type ValueKind, VALUE_NAMES } from '../components/options';
 import type { ColorInfo } from '../types';
 import { textColorOn } from '../lib/color';
 
-/** The parameters every range endpoint takes, for the period in view. */
+/**
+ * The parameters every range endpoint takes, for the period in view: the
+ * view's own kind of period (weeks from Sunday, as the week graph's slots
+ * need), or else the span chosen in the header, whose weeks start on the
+ * day the user chose.
+ */
 export function useRange(kind?: PeriodKind) {
   const s = useAppState();
-  const k = kind ?? s.span;
-  const range = periodParams(k, s.date);
+  const k: SpanKind = kind ?? s.span;
+  const weekStart: WeekStart = kind ? 0 : s.weekStart;
+  const bounds = spanBounds(k, s.date, s.until, weekStart);
+  const range = dayRangeParams(bounds.first, bounds.last);
   const perspective = currentPerspective(s);
   return {
     kind: k,
     date: s.date,
+    bounds,
+    weekStart,
     range,
     policy: s.policy,
     perspective,
@@ -27,14 +48,14 @@ export function useRange(kind?: PeriodKind) {
   };
 }
 
-/** The range of the period before the one in view, with the key of its loads. */
-export function usePreviousRange(kind: PeriodKind, date: CivilDate, policy: number) {
-  const prev = shiftPeriod(kind, date, -1);
-  const range = periodParams(kind, prev);
-  return { date: prev, range, key: `${range.start}|${range.end}|${policy}` };
+/** The span before the one in view (as long as it), with the key of its loads. */
+export function usePreviousRange(kind: SpanKind, bounds: Bounds, policy: number, weekStart: WeekStart = 0) {
+  const prev = shiftSpan(kind, bounds, -1, weekStart);
+  const range = dayRangeParams(prev.first, prev.last);
+  return { bounds: prev, date: prev.first, range, key: `${range.start}|${range.end}|${policy}` };
 }
 
-const BEFORE_NAMES: Record<PeriodKind, string> = { day: '前日', week: '前週', month: '前月', year: '前年' };
+const BEFORE_NAMES: Record<SpanKind, string> = { day: '前日', week: '前週', month: '前月', year: '前年', range: '前の期間' };
 
 /**
  * A total against the period before: the change in the total's own unit and
@@ -42,14 +63,16 @@ const BEFORE_NAMES: Record<PeriodKind, string> = { day: '前日', week: '前週'
  */
 export function ChangeLine({
   kind,
-  date,
+  bounds,
+  weekStart = 0,
   current,
   previous,
   format,
   testid,
 }: {
-  kind: PeriodKind;
-  date: CivilDate;
+  kind: SpanKind;
+  bounds: Bounds;
+  weekStart?: WeekStart;
   current: number;
   previous: number | null;
   format: (v: number) => string;
@@ -57,7 +80,8 @@ export function ChangeLine({
 }) {
   if (previous === null) return null;
   const c = compareTotals(current, previous);
-  const before = shiftPeriod(kind, date, -1);
+  const before = shiftSpan(kind, bounds, -1, weekStart);
+  const go = () => (kind === 'range' ? setRange(before.first, before.last) : setPeriod(before.first));
   const d = direction(c);
   return (
     <span class="change" data-testid={testid}>
@@ -65,7 +89,7 @@ export function ChangeLine({
         <span aria-hidden="true">{d === 'up' ? '▲ ' : d === 'down' ? '▼ ' : ''}</span>
         {BEFORE_NAMES[kind]}より {formatChange(c, format)}
       </span>{' '}
-      <button type="button" class="linklike change-link" onClick={() => setPeriod(before)} title={`${periodLabel(kind, before)}を表示`}>
+      <button type="button" class="linklike change-link" onClick={go} title={`${spanLabel(kind, before, weekStart)}を表示`}>
         {BEFORE_NAMES[kind]}: {format(previous)}
       </button>
     </span>
