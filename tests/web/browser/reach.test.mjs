@@ -167,7 +167,7 @@ for (const [width, height] of WIDTHS) {
         await page.keyboard.press('Enter');
         const rows = page.locator('#card-period .chart-data tbody tr');
         assert.equal(await rows.count(), 7);
-        assert.match(await rows.nth(3).textContent(), /^1日\(水\)\d+時間\d+分$/);
+        assert.match(await rows.nth(3).textContent(), /^1日\(水\)\d+時間\d+分\d+時間\d+分$/);
       });
     });
 
@@ -251,6 +251,37 @@ for (const [width, height] of WIDTHS) {
         await page.waitForFunction(() => document.querySelector('h1.page-title')?.textContent === '週のグラフ');
         assert.equal(await label.textContent(), '2024年4月21日〜4月27日');
         await page.evaluate(() => localStorage.removeItem('ve-karo.week-start'));
+      });
+    });
+
+    test('setting up categories: a way out of the ready-made perspective, filter, whole application, keyword preview', async () => {
+      const app = { 1440: 'Finder', 1280: 'Microsoft Excel', 390: 'Microsoft Outlook' }[width];
+      await withPage(width, height, `/categorize?date=${DAY}`, async (page) => {
+        await settle(page);
+        // every window of one application at once
+        await page.getByLabel('アプリ名・ウィンドウ名で絞り込み').fill(app);
+        const count = page.getByTestId('filter-count');
+        assert.match(await count.textContent(), /^一致 \d+組（.+）$/);
+        const shown = await page.locator('[data-testid=categorize-table] tbody tr').count();
+        assert.ok(shown > 0);
+        await page.getByRole('button', { name: /^表示中の\d+組をすべて選ぶ$/ }).click();
+        await page.getByLabel('登録先のカテゴリ').selectOption({ label: '事務' });
+        await page.getByRole('button', { name: 'カテゴリに登録' }).click();
+        await page.getByText(`${shown}件を「事務」に登録しました`).waitFor();
+        await settle(page);
+        const chips = await page.locator('[data-testid=categorize-table] tbody tr .chip').allTextContents();
+        assert.ok(chips.length > 0 && chips.every((c) => c.endsWith('事務')), chips.join(' / '));
+        // the ready-made perspective takes no registrations; its notice leads out
+        await page.getByLabel('観点').selectOption({ label: '入力の種類' });
+        await page.getByRole('button', { name: '観点を作る' }).click();
+        await page.waitForURL(/\/editor/);
+        const name = page.getByTestId('perspective-editor').locator('li').last().getByLabel('名前');
+        await page.waitForFunction(() => document.activeElement?.matches('[data-testid=perspective-editor] li:last-child input.grow'));
+        await name.fill(`案件別 ${width}`);
+        await page.getByTestId('perspective-editor').getByRole('button', { name: '保存' }).click();
+        // what was saved opens by itself, ready for its categories
+        await page.locator('#card-categories-editor h2', { hasText: `「案件別 ${width}」のカテゴリ` }).waitFor();
+        await screenshot(page, `flow-setup-${width}`);
       });
     });
 

@@ -12,7 +12,8 @@ import {
   spanBounds,
   spanLabel,
 } from '../lib/tokyo';
-import { currentPerspective, setPeriod, setRange, useAppState } from '../store';
+import { currentPerspective, navigate, setPeriod, setRange, useAppState } from '../store';
+import { wantNewPerspective } from '../lib/intent';
 import { compareTotals, direction, formatChange } from '../lib/compare';
 import type { Loaded } from '../components/useApi';
 import { ErrorBox, Loading } from '../components/states';
@@ -143,7 +144,8 @@ export function NeedPerspective() {
   return (
     <div class="state state-empty">
       <strong>観点がありません</strong>
-      <span>「観点とカテゴリ」のページで観点とカテゴリを作ると、ここに分類された結果が表示されます。</span>
+      <span>観点（作業の分け方）とそのカテゴリを作ると、ここに分類された結果が表示されます。</span>
+      <CreatePerspective />
     </div>
   );
 }
@@ -164,4 +166,20 @@ export function appName(app: string | null): string {
 export function label(app: string | null, title: string | null): string {
   if (app === 'audio_stream') return `${appName(app)}: ${title ?? ''}`;
   return title ? `${app ?? ''} — ${title}` : (app ?? '');
+}
+
+/** Leads to the editor with a new perspective begun. */
+export function CreatePerspective() {
+  return (
+    <button
+      type="button"
+      class="btn small primary"
+      onClick={() => {
+        wantNewPerspective();
+        navigate('/editor');
+      }}
+    >
+      観点を作る
+    </button>
+  );
 }
