@@ -1,5 +1,8 @@
 // The dashboard's only way to the server: JSON over fetch, with failures
-// turned into one error type whose message is ready to show.
+// turned into one error type whose message is ready to show. Whether any
+// answer came back at all is reported to the connection state.
+
+import { UNREACHABLE, reportReachable, reportUnreachable } from './lib/connection';
 
 export class ApiError extends Error {
   constructor(
@@ -8,6 +11,10 @@ export class ApiError extends Error {
     readonly path: string,
   ) {
     super(message);
+  }
+  /** No answer came back: the server is not running or not reachable. */
+  get unreachable(): boolean {
+    return this.status === 0;
   }
   /** The server has no such endpoint (yet): an older or partial server. */
   get unavailable(): boolean {
@@ -74,9 +81,18 @@ async function request<T>(method: string, path: string, params?: Params, body?: 
   try {
     res = await fetch(url, init);
   } catch {
-    throw new ApiError('サーバーに接続できません。Ve-Karo が起動しているか確かめてください。', 0, path);
+    reportUnreachable();
+    throw new ApiError(UNREACHABLE, 0, path);
   }
-  const text = await res.text();
+  reportReachable();
+  let text: string;
+  try {
+    text = await res.text();
+  } catch {
+    // the server went away in the middle of its answer
+    reportUnreachable();
+    throw new ApiError(UNREACHABLE, 0, path);
+  }
   let parsed: unknown = undefined;
   if (text) {
     try {

@@ -1,17 +1,24 @@
 // The state every view shares: the page, the date and span in view, the
-// perspective and the audio policy. Date and span live in the address so a
-// reload or a bookmark shows the same period; the perspective is remembered
-// in the browser.
+// perspective and the audio policy. Date and span (and the end of a chosen
+// range) live in the address so a reload or a bookmark shows the same
+// period; the perspective and the first day of the week are remembered in
+// the browser.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { api, errorMessage } from './api';
-import { type CivilDate, type PeriodKind, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
+import { ApiError, api, errorMessage } from './api';
+import { connectionState, onConnectionChange } from './lib/connection';
+import { confirmLeave } from './lib/unsaved';
+import { type CivilDate, type SpanKind, type WeekStart, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
 import type { Perspective, SystemSettings } from './types';
 
 export interface AppState {
   path: string;
   date: CivilDate;
-  span: PeriodKind;
+  span: SpanKind;
+  /** The last day of a chosen range (span 'range'); else the same as `date`. */
+  until: CivilDate;
+  /** The first day of the week where a view may count weeks from Monday. */
+  weekStart: WeekStart;
   perspectives: Perspective[] | null;
   perspectivesError: string | null;
   perspectiveId: number | null;
@@ -21,17 +28,28 @@ export interface AppState {
   policy: number;
 }
 
-const SPANS: PeriodKind[] = ['day', 'week', 'month', 'year'];
+const SPANS: SpanKind[] = ['day', 'week', 'month', 'year', 'range'];
 const PERSPECTIVE_KEY = 've-karo.perspective';
+const WEEK_START_KEY = 've-karo.week-start';
 
-function readLocation(): Pick<AppState, 'path' | 'date' | 'span'> {
+function readLocation(): Pick<AppState, 'path' | 'date' | 'span' | 'until'> {
   const q = new URLSearchParams(location.search);
-  const span = q.get('span') as PeriodKind | null;
+  const span = q.get('span') as SpanKind | null;
+  const date = parseDate(q.get('date')) ?? todayInTokyo();
   return {
     path: location.pathname,
-    date: parseDate(q.get('date')) ?? todayInTokyo(),
+    date,
     span: span && SPANS.includes(span) ? span : 'day',
+    until: parseDate(q.get('until')) ?? date,
   };
+}
+
+function storedWeekStart(): WeekStart {
+  try {
+    return localStorage.getItem(WEEK_START_KEY) === '1' ? 1 : 0;
+  } catch {
+    return 0;
+  }
 }
 
 function storedPerspective(): number | null {
@@ -45,6 +63,7 @@ function storedPerspective(): number | null {
 
 let state: AppState = {
   ...readLocation(),
+  weekStart: storedWeekStart(),
   perspectives: null,
   perspectivesError: null,
   perspectiveId: null,
@@ -82,25 +101,45 @@ export function useAppState(): AppState {
   return state;
 }
 
-function search(date: CivilDate, span: PeriodKind): string {
+function search(date: CivilDate, span: SpanKind, until: CivilDate): string {
   const q = new URLSearchParams();
   if (formatDate(date) !== formatDate(todayInTokyo())) q.set('date', formatDate(date));
   if (span !== 'day') q.set('span', span);
+  if (span === 'range') q.set('until', formatDate(until));
   const s = q.toString();
   return s ? `?${s}` : '';
 }
 
-/** Client-side navigation to another page route, keeping the period in view. */
-export function navigate(path: string) {
-  if (path === state.path) return;
-  history.pushState(null, '', path + search(state.date, state.span));
+/**
+ * Client-side navigation to another page route, keeping the period in view.
+ * Answers false when the user chose to stay on a page with unsaved changes.
+ */
+export function navigate(path: string): boolean {
+  if (path === state.path) return true;
+  if (!confirmLeave()) return false;
+  history.pushState(null, '', path + search(state.date, state.span, state.until));
   setState({ path });
   window.scrollTo(0, 0);
+  return true;
 }
 
-export function setPeriod(date: CivilDate, span: PeriodKind = state.span) {
-  history.replaceState(null, '', state.path + search(date, span));
-  setState({ date, span });
+export function setPeriod(date: CivilDate, span: SpanKind = state.span, until: CivilDate = span === 'range' ? state.until : date) {
+  history.replaceState(null, '', state.path + search(date, span, until));
+  setState({ date, span, until });
+}
+
+/** Shows the days from `first` to `last`. */
+export function setRange(first: CivilDate, last: CivilDate) {
+  setPeriod(first, 'range', last);
+}
+
+export function setWeekStart(weekStart: WeekStart) {
+  try {
+    localStorage.setItem(WEEK_START_KEY, String(weekStart));
+  } catch {
+    // kept for the page only
+  }
+  setState({ weekStart });
 }
 
 export function setPerspective(id: number | null) {
@@ -113,7 +152,29 @@ export function setPerspective(id: number | null) {
   setState({ perspectiveId: id });
 }
 
-window.addEventListener('popstate', () => setState(readLocation()));
+window.addEventListener('popstate', () => {
+  const next = readLocation();
+  if (next.path !== state.path && !confirmLeave()) {
+    // the browser has moved already: put the page that stays back in the address
+    history.pushState(null, '', state.path + search(state.date, state.span, state.until));
+    return;
+  }
+  setState(next);
+});
+
+// what failed for lack of a server is asked for again once it answers
+let perspectivesUnreachable = false;
+let settingsUnreachable = false;
+let recoveriesSeen = 0;
+onConnectionChange(() => {
+  const { recoveries } = connectionState();
+  if (recoveries === recoveriesSeen) return;
+  recoveriesSeen = recoveries;
+  if (perspectivesUnreachable) void loadPerspectives();
+  if (settingsUnreachable) void loadSettings();
+});
+
+const isUnreachable = (e: unknown) => e instanceof ApiError && e.unreachable;
 
 /** Loads (again) the list of perspectives, keeping the chosen one when it still exists. */
 export async function loadPerspectives() {
@@ -121,8 +182,10 @@ export async function loadPerspectives() {
     const list = await api.get<Perspective[]>('/api/user_def/Perspective/');
     const wanted = state.perspectiveId ?? storedPerspective();
     const keep = list.find((p) => p.id === wanted) ?? list[0] ?? null;
+    perspectivesUnreachable = false;
     setState({ perspectives: list, perspectivesError: null, perspectiveId: keep ? keep.id : null });
   } catch (e) {
+    perspectivesUnreachable = isUnreachable(e);
     setState({ perspectives: [], perspectivesError: errorMessage(e), perspectiveId: null });
   }
 }
@@ -131,8 +194,10 @@ export async function loadSettings() {
   try {
     const rows = await api.get<SystemSettings[]>('/api/SystemSettings/');
     const row = rows.find((r) => r.role === 'default') ?? rows[0] ?? null;
+    settingsUnreachable = false;
     setState({ settings: row, settingsError: null, settingsLoaded: true, policy: row?.audio_activity_policy ?? 0 });
   } catch (e) {
+    settingsUnreachable = isUnreachable(e);
     setState({ settingsError: errorMessage(e), settingsLoaded: true });
   }
 }

@@ -1,5 +1,5 @@
 import { formatClockDuration, formatDuration, formatDurationAxis } from '../../../web/src/lib/format';
-import { textColorOn } from '../../../web/src/lib/color';
+import { contrastRatio, textColorOn } from '../../../web/src/lib/color';
 
 test.each([
   [0, '0秒'],
@@ -32,13 +32,24 @@ test('clock durations and axis texts', () => {
 
 describe('text on category colours', () => {
   test.each([
-    ['#ffffff', '#10131f'],
-    ['#7fffff', '#10131f'],
-    ['#ffd700', '#10131f'],
+    ['#ffffff', '#000000'],
+    ['#7fffff', '#000000'],
+    ['#ffd700', '#000000'],
     ['#17192d', '#fff'],
-    ['#5b8def', '#fff'],
+    // white reads at only 3.2:1 on the default blue
+    ['#5b8def', '#000000'],
+    ['#3565cc', '#fff'],
     ['red', '#fff'],
   ])('%s takes %s', (bg, fg) => {
     expect(textColorOn(bg)).toBe(fg);
+  });
+
+  test('the chosen text reaches 4.5:1 on every colour', () => {
+    let worst = 21;
+    for (let v = 0; v < 0x1000000; v += 0x010307) {
+      const bg = `#${v.toString(16).padStart(6, '0')}`;
+      worst = Math.min(worst, contrastRatio(textColorOn(bg), bg)!);
+    }
+    expect(worst).toBeGreaterThanOrEqual(4.5);
   });
 });

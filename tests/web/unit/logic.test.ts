@@ -1,4 +1,5 @@
-// Work stretches from the working-time bars, and the order of a table copy.
+// Work stretches from the working-time bars, the order of a table copy, what a keyword matches.
+import { keywordMatcher } from '../../../web/src/lib/keyword';
 import { type TableInfo, copyOrder, withReplacedChildren } from '../../../web/src/lib/tablecopy';
 import { summarizeWork } from '../../../web/src/lib/worktime';
 
@@ -66,5 +67,19 @@ describe('copyOrder', () => {
     expect(withReplacedChildren(TABLES, [1], { 1: true })).toEqual([1, 2, 3, 4]);
     expect(withReplacedChildren(TABLES, [1], { 1: false })).toEqual([1]);
     expect(withReplacedChildren(TABLES, [2], { 2: true })).toEqual([2, 3, 4]);
+  });
+});
+
+describe('what a keyword matches', () => {
+  test.each([
+    ['レビュー', 'Google Chrome', 'Pull request #128 · レビュー', true],
+    ['review', 'Google Chrome', 'Review notes', false], // case counts
+    ['ChromePull', 'Google Chrome', 'Pull request', true], // application and title read as one text
+    ['main\\.cpp', 'Code', 'main.cpp — ve-karo', true],
+    ['ma.n', 'Code', 'main.cpp', true], // a pattern fragment
+    ['[', 'Code', 'a [draft]', true], // no valid pattern: plain text
+    ['\u00e9', 'Mail', 'Caf\u0065\u0301', true], // decomposed text, precomposed word
+  ])('%s in %s + %s: %s', (word, app, title, hit) => {
+    expect(keywordMatcher(word)(app, title)).toBe(hit);
   });
 });

@@ -2,13 +2,18 @@
 import {
   type PeriodKind,
   addMonths,
+  daysIn,
   formatClock,
   parseApiTime,
   parseDate,
+  periodBounds,
   periodLabel,
   periodParams,
   shiftPeriod,
+  shiftSpan,
   slotLabel,
+  spanBounds,
+  spanLabel,
   todayInTokyo,
   toTokyoIso,
 } from '../../../web/src/lib/tokyo';
@@ -83,5 +88,50 @@ describe('labels', () => {
     expect(slotLabel('week', '05 (Sun)')).toBe('5日(日)');
     expect(slotLabel('month', '31')).toBe('31日');
     expect(slotLabel('year', '12')).toBe('12月');
+  });
+});
+
+describe('weeks from Monday and chosen ranges, in Tokyo time', () => {
+  const d = (text: string) => parseDate(text)!;
+  test.each([
+    // a day, its Monday week, its Sunday week
+    ['2024-05-01', '2024-04-29', '2024-05-05', '2024-04-28', '2024-05-04'], // Wednesday
+    ['2024-05-05', '2024-04-29', '2024-05-05', '2024-05-05', '2024-05-11'], // Sunday ends the Monday week
+    ['2024-05-06', '2024-05-06', '2024-05-12', '2024-05-05', '2024-05-11'], // Monday starts it
+    ['2025-01-01', '2024-12-30', '2025-01-05', '2024-12-29', '2025-01-04'], // across the year
+    ['2024-03-01', '2024-02-26', '2024-03-03', '2024-02-25', '2024-03-02'], // after a leap day
+  ])('%s lies in the Monday week %s..%s and the Sunday week %s..%s', (day, mon1, mon7, sun1, sun7) => {
+    expect(periodBounds('week', d(day), 1)).toEqual({ first: d(mon1), last: d(mon7) });
+    expect(periodBounds('week', d(day), 0)).toEqual({ first: d(sun1), last: d(sun7) });
+    expect(periodParams('week', d(day), 1)).toEqual({ start: `${mon1} 00:00:00.000000`, end: `${mon7} 23:59:59.999999` });
+  });
+
+  test('the Monday week of a late evening in Tokyo is the one of the Tokyo date, wherever the browser runs', () => {
+    // Sunday 5 May 23:30 in Tokyo is still Sunday morning in New York and Los Angeles
+    const sundayNight = Date.UTC(2024, 4, 5, 14, 30);
+    const b = periodBounds('week', todayInTokyo(sundayNight), 1);
+    expect(b).toEqual({ first: d('2024-04-29'), last: d('2024-05-05') });
+    // and one hour later it is Monday: a new week
+    expect(periodBounds('week', todayInTokyo(sundayNight + 3600e3), 1).first).toEqual(d('2024-05-06'));
+    expect(periodLabel('week', d('2024-05-05'), 1)).toBe('2024年4月29日〜5月5日');
+  });
+
+  test.each([
+    ['2024-05-10', '2024-05-01', '2024-05-01', '2024-05-10', 10],
+    ['2024-05-01', '2024-05-01', '2024-05-01', '2024-05-01', 1],
+    ['2024-12-25', '2025-01-05', '2024-12-25', '2025-01-05', 12],
+  ])('a range from %s to %s covers %s..%s (%i days)', (from, to, first, last, days) => {
+    const b = spanBounds('range', d(from), d(to));
+    expect(b).toEqual({ first: d(first), last: d(last) });
+    expect(daysIn(b)).toBe(days);
+  });
+
+  test('a range steps by its own length; periods step by their kind', () => {
+    const r = spanBounds('range', d('2024-05-01'), d('2024-05-10'));
+    expect(shiftSpan('range', r, -1)).toEqual({ first: d('2024-04-21'), last: d('2024-04-30') });
+    expect(shiftSpan('range', r, 1)).toEqual({ first: d('2024-05-11'), last: d('2024-05-20') });
+    expect(shiftSpan('week', periodBounds('week', d('2024-05-01'), 1), -1, 1)).toEqual({ first: d('2024-04-22'), last: d('2024-04-28') });
+    expect(shiftSpan('month', periodBounds('month', d('2024-03-31')), -1)).toEqual({ first: d('2024-02-01'), last: d('2024-02-29') });
+    expect(spanLabel('range', r)).toBe('2024年5月1日〜5月10日');
   });
 });

@@ -1,5 +1,6 @@
 import type { ECharts } from 'echarts/core';
 import { useLayoutEffect, useRef } from 'preact/hooks';
+import { TableWrap } from './TableWrap';
 import { claimDrawn } from '../lib/drawn';
 import type { ChartOption } from './theme';
 
@@ -18,8 +19,16 @@ export function loadCharts() {
   return charts;
 }
 
+/** The numbers a chart draws, as rows of texts under column headings. */
+export interface ChartTable {
+  columns: string[];
+  rows: string[][];
+}
+
 interface Props {
   option: ChartOption;
+  /** The chart's numbers as a table, offered beside the picture to keyboards and screen readers. */
+  table?: ChartTable;
   height?: number;
   label: string;
   onClick?: (params: { dataIndex: number; seriesIndex: number; name: string; data: unknown }) => void;
@@ -30,7 +39,7 @@ interface Props {
  * finished drawing its current option; until then the view does not count
  * as drawn.
  */
-export function Chart({ option, height = 280, label, onClick }: Props) {
+export function Chart({ option, height = 280, label, onClick, table }: Props) {
   const el = useRef<HTMLDivElement>(null);
   const chart = useRef<ECharts | null>(null);
   const clickRef = useRef(onClick);
@@ -90,5 +99,51 @@ export function Chart({ option, height = 280, label, onClick }: Props) {
     chart.current.setOption(option, true);
   }, [option]);
 
-  return <div class="chart" ref={el} style={{ height: `${height}px` }} role="img" aria-label={label} />;
+  const picture = <div class="chart" ref={el} style={{ height: `${height}px` }} role="img" aria-label={label} />;
+  if (!table) return picture;
+  return (
+    <>
+      {picture}
+      <ChartData label={label} table={table} />
+    </>
+  );
+}
+
+/** A chart's numbers, folded away under the chart until asked for. */
+function ChartData({ label, table }: { label: string; table: ChartTable }) {
+  return (
+    <details class="chart-data">
+      <summary>{label}を表で見る</summary>
+      <TableWrap>
+        <table class="table compact">
+          <thead>
+            <tr>
+              {table.columns.map((c, i) => (
+                <th key={i} class={i > 0 ? 'num' : undefined} scope="col">
+                  {c}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {table.rows.map((r, i) => (
+              <tr key={i}>
+                {r.map((c, j) =>
+                  j === 0 ? (
+                    <th key={j} scope="row">
+                      {c}
+                    </th>
+                  ) : (
+                    <td key={j} class="num">
+                      {c}
+                    </td>
+                  ),
+                )}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </TableWrap>
+    </details>
+  );
 }

@@ -19,13 +19,45 @@ export function formatValue(kind: ValueKind, v: number): string {
   return `${formatNumber(v)}回`;
 }
 
-// Steps of a duration axis that read as whole units on a clock.
-const DURATION_STEPS = [10, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 432000, 864000];
+// Steps of a duration axis that read as whole units: minutes on a clock up
+// to an hour, then hours counted as people count them (1, 2, 3, 5, 10, 20,
+// 50, 100... hours; never 48 or 96).
+const HOUR = 3600;
+const DURATION_STEPS = [
+  10,
+  30,
+  60,
+  120,
+  300,
+  600,
+  900,
+  1800,
+  HOUR,
+  2 * HOUR,
+  3 * HOUR,
+  5 * HOUR,
+  10 * HOUR,
+  20 * HOUR,
+  50 * HOUR,
+  100 * HOUR,
+  200 * HOUR,
+  500 * HOUR,
+];
 
-/** An axis step for durations up to `max` seconds giving about five ticks on whole minutes or hours. */
+/** An axis step for durations up to `max` seconds giving at most six ticks on whole minutes or hours. */
 export function durationInterval(max: number): number | undefined {
   if (!(max > 0)) return undefined;
-  return DURATION_STEPS.find((s) => max / s <= 6) ?? Math.ceil(max / 5 / 86400) * 86400;
+  return DURATION_STEPS.find((s) => max / s <= 6) ?? Math.ceil(max / 5 / (1000 * HOUR)) * 1000 * HOUR;
+}
+
+/**
+ * The order of category names in every legend: by name as Japanese sorts
+ * it, with the records that match nothing last, so that a category keeps
+ * its place from one view to the next whatever its size.
+ */
+export function legendOrder(names: string[], unmatched = '未分類'): string[] {
+  const collator = new Intl.Collator('ja');
+  return [...new Set(names)].sort((a, b) => (a === unmatched ? 1 : 0) - (b === unmatched ? 1 : 0) || collator.compare(a, b));
 }
 
 function valueAxis(kind: ValueKind, values: number[]) {
@@ -54,8 +86,33 @@ function axisValue(kind: ValueKind, v: number): string {
   return formatNumber(v);
 }
 
-/** Vertical bars over labelled slots (hours, days, months). */
-export function slotBarOption(labels: string[], values: number[], kind: ValueKind, color = PALETTE[0]): ChartOption {
+/** The bars of the period before, drawn faintly behind the current ones. */
+export const PREVIOUS_BAR = 'rgba(160, 168, 200, 0.28)';
+
+/**
+ * Vertical bars over labelled slots (hours, days, months). With `previous`,
+ * the same slots of the period before stand faintly behind, slot by slot.
+ */
+export function slotBarOption(
+  labels: string[],
+  values: number[],
+  kind: ValueKind,
+  color = PALETTE[0],
+  previous?: { name: string; values: number[] },
+): ChartOption {
+  const behind = previous
+    ? [
+        {
+          type: 'bar',
+          name: previous.name,
+          data: labels.map((_, i) => previous.values[i] ?? 0),
+          barMaxWidth: 28,
+          z: 1,
+          itemStyle: { color: PREVIOUS_BAR, borderRadius: [4, 4, 0, 0] },
+          emphasis: { disabled: true },
+        },
+      ]
+    : [];
   return {
     ...baseOption(),
     tooltip: {
@@ -65,13 +122,17 @@ export function slotBarOption(labels: string[], values: number[], kind: ValueKin
       valueFormatter: (v: number) => formatValue(kind, v),
     },
     xAxis: { type: 'category', data: labels, ...axisStyle({ splitLine: { show: false } }) },
-    yAxis: valueAxis(kind, values),
+    yAxis: valueAxis(kind, [...values, ...(previous?.values ?? [])]),
     series: [
+      ...behind,
       {
         type: 'bar',
         name: VALUE_NAMES[kind],
         data: values,
         barMaxWidth: 28,
+        // over the bar of the period before, not beside it
+        barGap: '-100%',
+        z: 2,
         itemStyle: { color, borderRadius: [4, 4, 0, 0] },
       },
     ],
@@ -101,15 +162,18 @@ export function stackedOption(labels: string[], series: StackSeries[], kind: Val
     },
     xAxis: horizontal ? val : cat,
     yAxis: horizontal ? { ...cat, inverse: true } : val,
-    series: series.map((s) => ({
-      type: 'bar',
-      stack: 'all',
-      name: s.name,
-      data: s.values,
-      barMaxWidth: 36,
-      itemStyle: { color: chartColor(s.color, UNMATCHED) },
-      emphasis: { focus: 'series' },
-    })),
+    series: legendOrder(series.map((s) => s.name)).map((name) => {
+      const s = series.find((x) => x.name === name)!;
+      return {
+        type: 'bar',
+        stack: 'all',
+        name: s.name,
+        data: s.values,
+        barMaxWidth: 36,
+        itemStyle: { color: chartColor(s.color, UNMATCHED) },
+        emphasis: { focus: 'series' },
+      };
+    }),
   };
 }
 
@@ -128,7 +192,15 @@ export function donutOption(items: NamedValue[], centre: string): ChartOption {
       trigger: 'item',
       formatter: (p: { name: string; value: number; percent: number }) => `${escapeHtml(p.name)}<br/>${formatDuration(p.value)}（${p.percent}%）`,
     },
-    legend: { type: 'scroll', orient: 'vertical', right: 0, top: 'middle', textStyle: { color: MUTED }, pageTextStyle: { color: MUTED } },
+    legend: {
+      type: 'scroll',
+      orient: 'vertical',
+      right: 0,
+      top: 'middle',
+      data: legendOrder(items.map((i) => i.name)),
+      textStyle: { color: MUTED },
+      pageTextStyle: { color: MUTED },
+    },
     graphic: [],
     title: undefined,
     series: [
@@ -196,7 +268,8 @@ export interface TimelineBar {
 export function timelineOption(bars: TimelineBar[], from: number, to: number): ChartOption {
   return {
     ...baseOption(),
-    grid: { left: 12, right: 16, top: 12, bottom: 56, containLabel: false },
+    // room for half of the first and the last clock label
+    grid: { left: 28, right: 28, top: 12, bottom: 56, containLabel: false },
     tooltip: {
       ...(baseOption().tooltip as object),
       trigger: 'item',

@@ -3,6 +3,7 @@ import { chartColor } from './options';
 import type { ComponentChildren } from 'preact';
 import { useLayoutEffect } from 'preact/hooks';
 import { claimDrawn } from '../lib/drawn';
+import { isUnreachableMessage, useConnection } from './ConnectionBanner';
 
 /** A loading state; while one is shown, the view does not count as drawn. */
 export function Loading({ text = '読み込んでいます…' }: { text?: string }) {
@@ -15,7 +16,20 @@ export function Loading({ text = '読み込んでいます…' }: { text?: strin
   );
 }
 
+/**
+ * A failed load. While the server cannot be reached the banner says so once
+ * for the whole page, and each panel only waits: it loads again by itself.
+ */
 export function ErrorBox({ message, onRetry }: { message: string; onRetry?: () => void }) {
+  const c = useConnection();
+  if (c.down && isUnreachableMessage(message)) {
+    return (
+      <div class="state state-waiting" data-testid="waiting-for-server">
+        <span class="spinner" aria-hidden="true" />
+        <span>サーバーの応答を待っています</span>
+      </div>
+    );
+  }
   return (
     <div class="state state-error" role="alert">
       <strong>読み込めませんでした</strong>
@@ -36,7 +50,7 @@ export function Empty({ title = 'この期間の記録はありません', child
       <strong>{title}</strong>
       <span>
         {children ??
-          '記録は Ve-Karo の起動とともに自動で始まり、ウィンドウを切り替えるとデータが現れます。別の日付を選ぶか、しばらく作業してから開き直してください。'}
+          '記録が止まっていないときは、ウィンドウを切り替えるたびにここへデータが加わります。別の日付を選ぶか、しばらく作業してから開き直してください。'}
       </span>
     </div>
   );

@@ -85,13 +85,19 @@ export function weekday(c: CivilDate): number {
   return new Date(Date.UTC(c.y, c.m - 1, c.d)).getUTCDay();
 }
 
-/** First and last day of the period of the given kind that holds `c`; weeks start on Sunday. */
-export function periodBounds(kind: PeriodKind, c: CivilDate): { first: CivilDate; last: CivilDate } {
+/** The first day of a week: 0 Sunday (the week graphs' slots), 1 Monday (as offices count). */
+export type WeekStart = 0 | 1;
+
+/**
+ * First and last day of the period of the given kind that holds `c`; weeks
+ * start on Sunday unless `weekStart` says Monday.
+ */
+export function periodBounds(kind: PeriodKind, c: CivilDate, weekStart: WeekStart = 0): { first: CivilDate; last: CivilDate } {
   switch (kind) {
     case 'day':
       return { first: c, last: c };
     case 'week': {
-      const first = addDays(c, -weekday(c));
+      const first = addDays(c, -((weekday(c) - weekStart + 7) % 7));
       return { first, last: addDays(first, 6) };
     }
     case 'month':
@@ -130,8 +136,8 @@ export function dayRangeParams(first: CivilDate, last: CivilDate): RangeParams {
   return { start: toParam(first), end: toParam(last, '23:59:59.999999') };
 }
 
-export function periodParams(kind: PeriodKind, c: CivilDate): RangeParams {
-  const { first, last } = periodBounds(kind, c);
+export function periodParams(kind: PeriodKind, c: CivilDate, weekStart: WeekStart = 0): RangeParams {
+  const { first, last } = periodBounds(kind, c, weekStart);
   return dayRangeParams(first, last);
 }
 
@@ -197,15 +203,13 @@ export function weekdayJa(c: CivilDate): string {
 }
 
 /** The Japanese heading of a period: 2024年5月1日(水), 2024年5月5日〜5月11日, 2024年5月, 2024年. */
-export function periodLabel(kind: PeriodKind, c: CivilDate): string {
-  const { first, last } = periodBounds(kind, c);
+export function periodLabel(kind: PeriodKind, c: CivilDate, weekStart: WeekStart = 0): string {
+  const { first, last } = periodBounds(kind, c, weekStart);
   switch (kind) {
     case 'day':
       return `${c.y}年${c.m}月${c.d}日(${weekdayJa(c)})`;
-    case 'week': {
-      const tail = first.y !== last.y ? `${last.y}年${last.m}月${last.d}日` : `${last.m}月${last.d}日`;
-      return `${first.y}年${first.m}月${first.d}日〜${tail}`;
-    }
+    case 'week':
+      return rangeLabel(first, last);
     case 'month':
       return `${c.y}年${c.m}月`;
     case 'year':
@@ -234,4 +238,44 @@ export function slotLabel(kind: PeriodKind, index: string): string {
     case 'year':
       return `${n}月`;
   }
+}
+
+/** 2024年5月5日〜5月11日; the year is repeated only when it changes. */
+export function rangeLabel(first: CivilDate, last: CivilDate): string {
+  if (sameDate(first, last)) return `${first.y}年${first.m}月${first.d}日(${weekdayJa(first)})`;
+  const tail = first.y !== last.y ? `${last.y}年${last.m}月${last.d}日` : `${last.m}月${last.d}日`;
+  return `${first.y}年${first.m}月${first.d}日〜${tail}`;
+}
+
+/** A span of whole days chosen freely: a period kind, or 'range' from one date to another. */
+export type SpanKind = PeriodKind | 'range';
+
+export interface Bounds {
+  first: CivilDate;
+  last: CivilDate;
+}
+
+/** Number of days from `first` to `last`, both counted. */
+export function daysIn(b: Bounds): number {
+  return compareDates(b.last, b.first) + 1;
+}
+
+/**
+ * The days a span covers: the period of `kind` holding `date`, or for a
+ * range the days from `date` to `until` (swapped when given backwards).
+ */
+export function spanBounds(kind: SpanKind, date: CivilDate, until: CivilDate, weekStart: WeekStart = 0): Bounds {
+  if (kind !== 'range') return periodBounds(kind, date, weekStart);
+  return compareDates(date, until) <= 0 ? { first: date, last: until } : { first: until, last: date };
+}
+
+/** The span `n` steps away: whole periods of its kind, or for a range as many days as it holds. */
+export function shiftSpan(kind: SpanKind, b: Bounds, n: number, weekStart: WeekStart = 0): Bounds {
+  if (kind !== 'range') return periodBounds(kind, shiftPeriod(kind, b.first, n), weekStart);
+  const step = daysIn(b) * n;
+  return { first: addDays(b.first, step), last: addDays(b.last, step) };
+}
+
+export function spanLabel(kind: SpanKind, b: Bounds, weekStart: WeekStart = 0): string {
+  return kind === 'range' ? rangeLabel(b.first, b.last) : periodLabel(kind, b.first, weekStart);
 }

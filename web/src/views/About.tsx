@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { api } from '../api';
 import { Card } from '../components/states';
 import { useApi } from '../components/useApi';
@@ -110,24 +111,26 @@ export function AboutView() {
       </Card>
       <Card title="ライセンス" class="span-12" id="card-licenses">
         <p class="muted small">このダッシュボードには次のソフトウェアが含まれています。全文は各リンク先にあります。</p>
-        <table class="table compact">
-          <thead>
-            <tr>
-              <th>名前</th>
-              <th>バージョン</th>
-              <th>ライセンス</th>
-            </tr>
-          </thead>
-          <tbody>
-            {__LICENSES__.map((l) => (
-              <tr key={l.name}>
-                <td>{l.name}</td>
-                <td>{l.version}</td>
-                <td>{l.file ? <a href={`/static/licenses/${l.file}`}>{l.license}</a> : l.license}</td>
+        <TableWrap>
+          <table class="table compact">
+            <thead>
+              <tr>
+                <th>名前</th>
+                <th>バージョン</th>
+                <th>ライセンス</th>
               </tr>
-            ))}
-          </tbody>
-        </table>
+            </thead>
+            <tbody>
+              {__LICENSES__.map((l) => (
+                <tr key={l.name}>
+                  <td>{l.name}</td>
+                  <td>{l.version}</td>
+                  <td>{l.file ? <a href={`/static/licenses/${l.file}`}>{l.license}</a> : l.license}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </TableWrap>
       </Card>
     </div>
   );

@@ -5,14 +5,16 @@ import { type ValueKind, VALUE_NAMES, formatValue, slotBarOption } from '../comp
 import { Card, Empty } from '../components/states';
 import { useApi } from '../components/useApi';
 import { type PeriodKind, periodLabel, slotLabel } from '../lib/tokyo';
-import { Async, ValueSwitch, useRange } from './common';
-import { periodTotals } from './PeriodGraphs';
+import { Async, ChangeLine, ValueSwitch, usePreviousRange, useRange } from './common';
+import { PERIOD_SLOT_NAMES, PREVIOUS_SERIES, periodTotals, slotsTotal } from './PeriodGraphs';
 
 const KINDS: PeriodKind[] = ['day', 'week', 'month', 'year'];
 
 function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind; index: number }) {
   const r = useRange(kind);
   const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
+  const before = usePreviousRange(kind, r.bounds, r.policy);
+  const previous = useApi(`${before.key}|${value}`, () => periodTotals(kind, before.date, value, r.policy));
   const heading = periodLabel(kind, r.date);
   const option = useMemo(
     () =>
@@ -22,9 +24,10 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
             totals.data.map((x) => x.value),
             value,
             PALETTE[index],
+            previous.data ? { name: PREVIOUS_SERIES[kind], values: previous.data.map((x) => x.value) } : undefined,
           )
         : null,
-    [totals.data],
+    [totals.data, previous.data],
   );
   return (
     <Card title={heading} class="span-6" id={`card-${kind}`}>
@@ -36,16 +39,29 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
             <>
               <div class="stats">
                 <div>
-                  <span class="muted">合計</span>{' '}
-                  <strong>
-                    {formatValue(
-                      value,
-                      slots.reduce((t, s) => t + s.value, 0),
-                    )}
-                  </strong>
+                  <span class="muted">合計</span> <strong>{formatValue(value, slotsTotal(slots))}</strong>{' '}
+                  <ChangeLine
+                    kind={kind}
+                    bounds={r.bounds}
+                    current={slotsTotal(slots)}
+                    previous={previous.data && slotsTotal(previous.data)}
+                    format={(v) => formatValue(value, v)}
+                  />
                 </div>
               </div>
-              <Chart option={option} height={220} label={`${heading}の${VALUE_NAMES[value]}`} />
+              <Chart
+                option={option}
+                height={220}
+                label={`${heading}の${VALUE_NAMES[value]}`}
+                table={{
+                  columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value], ...(previous.data ? [PREVIOUS_SERIES[kind]] : [])],
+                  rows: slots.map((x, i) => [
+                    slotLabel(kind, x.index),
+                    formatValue(value, x.value),
+                    ...(previous.data ? [formatValue(value, previous.data[i]?.value ?? 0)] : []),
+                  ]),
+                }}
+              />
             </>
           )
         }

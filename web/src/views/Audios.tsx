@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
 import { Card, Empty, Loading, ErrorBox, Notice } from '../components/states';
@@ -5,6 +6,7 @@ import { useApi } from '../components/useApi';
 import { formatDuration } from '../lib/format';
 import type { AudioActivity, AudioSettings } from '../types';
 import { Async, clockOf, dateTimeOf, useRange } from './common';
+import { useUnsaved } from '../lib/unsaved';
 
 const SHOW_POLICIES = ['音声を前面に', 'ウィンドウを前面に', '表示しない'];
 
@@ -22,6 +24,7 @@ function AudioRow({ a, onSaved, multiDay }: { a: AudioActivity; onSaved: (a: Aud
     setApp(a.another_app ?? '');
     setTitle(a.another_title ?? '');
   }, [a.another_app, a.another_title]);
+  useUnsaved(app !== (a.another_app ?? '') || title !== (a.another_title ?? ''));
   const save = async (patch: Partial<AudioActivity>) => {
     setBusy(true);
     setError(null);
@@ -135,7 +138,7 @@ export function AudiosView() {
             !rows || rows.length === 0 ? (
               <Empty title="この期間の音声の記録はありません">マイクやスピーカーが使われると、その時間が自動で記録されます。</Empty>
             ) : (
-              <div class="table-wrap">
+              <TableWrap>
                 <table class="table" data-testid="audio-table">
                   <thead>
                     <tr>
@@ -155,7 +158,7 @@ export function AudiosView() {
                     ))}
                   </tbody>
                 </table>
-              </div>
+              </TableWrap>
             )
           }
         </Async>
@@ -202,6 +205,7 @@ function AudioSettingsForm() {
     return false;
   }).map((f) => f.key);
   const changed = settings.data ? AUDIO_FIELDS.filter((f) => (draft[f.key] ?? '') !== fromData(settings.data!)[f.key]) : [];
+  useUnsaved(changed.length > 0);
   const save = async () => {
     setBusy(true);
     setMessage(null);

@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
 import { api } from '../api';
 import { Chart } from '../components/Chart';
@@ -8,7 +9,8 @@ import { useApi } from '../components/useApi';
 import { formatClockDuration, formatDuration, formatNumber, formatPercent } from '../lib/format';
 import { usePaging } from '../lib/usePaging';
 import type { CategoryGroup } from '../types';
-import { Async, NeedPerspective, dateTimeOf, useRange, appName } from './common';
+import { Async, ChangeLine, NeedPerspective, dateTimeOf, usePreviousRange, useRange, appName } from './common';
+import { compareTotals, formatDelta } from '../lib/compare';
 
 const PAGE_SIZE = 50;
 
@@ -41,12 +43,22 @@ export function BarGraphsView() {
     [groups.data],
   );
   const total = rows.reduce((t, x) => t + x.seconds, 0);
+  // the same categories in the period before
+  const before = usePreviousRange(r.kind, r.bounds, r.policy, r.weekStart);
+  const previous = useApi(r.pId === null ? null : `${before.key}|${r.pId}`, () =>
+    api.get<CategoryGroup[]>('/api/Activity/sort_out_by_categories/', { ...before.range, show_policy: r.policy, p_id: r.pId, summarize: 'true' }),
+  );
+  const previousOf = useMemo(() => {
+    if (!previous.data) return null;
+    return new Map(previous.data.map((g) => [g.categoryId, g.activities[0]?.duration ?? 0]));
+  }, [previous.data]);
+  const previousTotal = previousOf ? [...previousOf.values()].reduce((t, v) => t + v, 0) : null;
   const option = useMemo(() => rankingOption(rows.map((x) => ({ name: x.name, value: x.seconds, color: x.color }))), [rows]);
 
   if (r.pId === null && r.perspectivesLoaded) return <NeedPerspective />;
   return (
     <div class="grid">
-      <Card title="カテゴリごとの時間" class="span-7" id="card-bars" extra={<span class="muted small">棒を選ぶと記録を表示します</span>}>
+      <Card title="カテゴリごとの時間" class="span-7" id="card-bars" extra={<span class="muted small">棒か内訳のカテゴリを選ぶと記録を表示します</span>}>
         <Async state={groups}>
           {() =>
             rows.length === 0 ? (
@@ -62,42 +74,72 @@ export function BarGraphsView() {
           }
         </Async>
       </Card>
-      <Card title="内訳" class="span-5" id="card-bar-table">
+      <Card
+        title="内訳"
+        class="span-5"
+        id="card-bar-table"
+        extra={
+          <ChangeLine
+            kind={r.kind}
+            bounds={r.bounds}
+            weekStart={r.weekStart}
+            current={total}
+            previous={groups.data ? previousTotal : null}
+            format={formatDuration}
+            testid="bar-change"
+          />
+        }
+      >
         <Async state={groups}>
           {() =>
             rows.length === 0 ? (
               <Empty />
             ) : (
-              <table class="table" data-testid="category-table">
-                <thead>
-                  <tr>
-                    <th>カテゴリ</th>
-                    <th class="num">時間</th>
-                    <th class="num">割合</th>
-                    <th class="num">打鍵</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {rows.map((x) => (
-                    <tr key={String(x.id)} class={`clickable ${chosen && chosen.id === x.id ? 'selected' : ''}`} onClick={() => setChosen(x)}>
-                      <td>
-                        <Swatch color={x.color} /> {x.name}
-                      </td>
-                      <td class="num nowrap">{formatDuration(x.seconds)}</td>
-                      <td class="num">{formatPercent(x.seconds, total)}</td>
-                      <td class="num">{formatNumber(x.strokes)}</td>
+              <TableWrap>
+                <table class="table" data-testid="category-table">
+                  <thead>
+                    <tr>
+                      <th>カテゴリ</th>
+                      <th class="num">時間</th>
+                      <th class="num">割合</th>
+                      <th class="num">打鍵</th>
+                      {previousOf && <th class="num">前の期間との差</th>}
                     </tr>
-                  ))}
-                </tbody>
-                <tfoot>
-                  <tr>
-                    <td>合計</td>
-                    <td class="num nowrap">{formatDuration(total)}</td>
-                    <td />
-                    <td />
-                  </tr>
-                </tfoot>
-              </table>
+                  </thead>
+                  <tbody>
+                    {rows.map((x) => (
+                      <tr key={String(x.id)} class={`clickable ${chosen && chosen.id === x.id ? 'selected' : ''}`} onClick={() => setChosen(x)}>
+                        <td class="nowrap">
+                          <button
+                            type="button"
+                            class="linklike"
+                            aria-pressed={!!chosen && chosen.id === x.id}
+                            onClick={(e) => {
+                              e.stopPropagation();
+                              setChosen(x);
+                            }}
+                          >
+                            <Swatch color={x.color} /> {x.name}
+                          </button>
+                        </td>
+                        <td class="num nowrap">{formatDuration(x.seconds)}</td>
+                        <td class="num">{formatPercent(x.seconds, total)}</td>
+                        <td class="num">{formatNumber(x.strokes)}</td>
+                        {previousOf && <td class="num nowrap">{formatDelta(compareTotals(x.seconds, previousOf.get(x.id) ?? 0), formatDuration)}</td>}
+                      </tr>
+                    ))}
+                  </tbody>
+                  <tfoot>
+                    <tr>
+                      <td>合計</td>
+                      <td class="num nowrap">{formatDuration(total)}</td>
+                      <td />
+                      <td />
+                      {previousOf && <td class="num nowrap">{formatDelta(compareTotals(total, previousTotal ?? 0), formatDuration)}</td>}
+                    </tr>
+                  </tfoot>
+                </table>
+              </TableWrap>
             )
           }
         </Async>
@@ -134,7 +176,7 @@ function Drill({ row, onClose }: { row: Row; onClose: () => void }) {
             <Empty title="記録はありません">このカテゴリに入る記録はこの期間にありません。</Empty>
           ) : (
             <>
-              <div class="table-wrap">
+              <TableWrap>
                 <table class="table">
                   <thead>
                     <tr>
@@ -157,7 +199,7 @@ function Drill({ row, onClose }: { row: Row; onClose: () => void }) {
                     ))}
                   </tbody>
                 </table>
-              </div>
+              </TableWrap>
               <Pager page={page} pages={Math.ceil(list.length / PAGE_SIZE)} count={list.length} onPage={setPage} />
             </>
           )

@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
 import { Pager } from '../components/Pager';
@@ -5,8 +6,9 @@ import { Card, Empty, Notice } from '../components/states';
 import { useApi } from '../components/useApi';
 import { formatDuration } from '../lib/format';
 import { usePaging } from '../lib/usePaging';
-import type { CategorizedRecord, Category, RegisteredPair } from '../types';
-import { Async, CategoryChip, NeedPerspective, useRange, appName } from './common';
+import type { CategorizedRecord, Category, Keyword, RegisteredPair } from '../types';
+import { keywordMatcher } from '../lib/keyword';
+import { Async, CategoryChip, CreatePerspective, NeedPerspective, useRange, appName } from './common';
 
 const PAGE_SIZE = 50;
 
@@ -29,12 +31,24 @@ export function CategorizeView() {
   const categories = useApi(pId === null ? null : `cat|${pId}`, () => api.get<Category[]>('/api/user_def/_Category/', { p_id: pId }));
   const [selected, setSelected] = useState<Set<string>>(new Set());
   const [onlyUnmatched, setOnlyUnmatched] = useState(false);
+  const [filter, setFilter] = useState('');
   const [target, setTarget] = useState<number | null>(null);
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
-  const [page, setPage] = usePaging(`${r.key}|${pId}|${onlyUnmatched}`);
+  const [page, setPage] = usePaging(`${r.key}|${pId}|${onlyUnmatched}|${filter}`);
 
-  const rows = useMemo(() => (events.data ?? []).filter((e) => !onlyUnmatched || e.color_info.categoryId === null), [events.data, onlyUnmatched]);
+  // the filter reads as a keyword would: what it shows is what the keyword would take
+  const matching = useMemo(() => {
+    const word = filter.trim();
+    if (!word) return null;
+    const hit = keywordMatcher(word);
+    return (events.data ?? []).filter((e) => hit(e.app, e.title));
+  }, [events.data, filter]);
+  const rows = useMemo(
+    () => (matching ?? events.data ?? []).filter((e) => !onlyUnmatched || e.color_info.categoryId === null),
+    [events.data, matching, onlyUnmatched],
+  );
+  const rowsSeconds = rows.reduce((t, e) => t + e.duration, 0);
   const unmatched = (events.data ?? []).filter((e) => e.color_info.categoryId === null);
   const unmatchedSeconds = unmatched.reduce((t, e) => t + e.duration, 0);
   const chosen = (events.data ?? []).filter((e) => selected.has(keyOf(e)));
@@ -81,6 +95,16 @@ export function CategorizeView() {
       const made = await api.post<RegisteredPair[]>('/api/user_def/bulk_c_activity/', body);
       return `${made.length}件を「${cat.name}」に登録しました`;
     });
+  const addKeyword = () =>
+    run(async () => {
+      const cat = categories.data?.find((c) => c.id === target);
+      if (!cat) throw new Error('登録先のカテゴリを選んでください');
+      const word = filter.trim();
+      await api.post<Keyword[]>('/api/user_def/bulk_c_keywords/', [{ category: cat.id, word, positive: true }]);
+      setFilter('');
+      return `キーワード「${word}」を「${cat.name}」に追加しました`;
+    });
+  const selectShown = () => setSelected(new Set([...selected, ...rows.map(keyOf)]));
   const unregister = () =>
     run(async () => {
       const ids = registered.map((e) => e.color_info.eventId);
@@ -91,7 +115,13 @@ export function CategorizeView() {
   const inputModel = r.perspective?.categorize_model === 'InputValueModel';
   return (
     <div class="grid">
-      {inputModel && <Notice kind="warn">観点「{r.perspective!.name}」は入力の量で自動的に分類するため、アプリとウィンドウの登録は分類に使われません。</Notice>}
+      {inputModel && (
+        <Notice kind="warn">
+          観点「{r.perspective!.name}
+          」は入力の量で自動的に分類するため、アプリとウィンドウの登録は分類に使われません。登録で分類するには自分の観点を作り、上の「観点」で選んでください。{' '}
+          <CreatePerspective />
+        </Notice>
+      )}
       <Card
         title="アプリとウィンドウの分類"
         class="span-12"
@@ -134,6 +164,35 @@ export function CategorizeView() {
             登録を解除
           </button>
         </div>
+        <div class="toolbar">
+          <input
+            class="input grow"
+            type="search"
+            aria-label="アプリ名・ウィンドウ名で絞り込み"
+            placeholder="アプリ名・ウィンドウ名で絞り込み（キーワードと同じ読み方）"
+            value={filter}
+            onInput={(e) => setFilter((e.target as HTMLInputElement).value)}
+          />
+          {matching && (
+            <span class="muted" data-testid="filter-count" aria-live="polite">
+              一致 <strong>{rows.length}組</strong>（{formatDuration(rowsSeconds)}）
+            </span>
+          )}
+          <button type="button" class="btn" disabled={!rows.length} onClick={selectShown}>
+            表示中の{rows.length}組をすべて選ぶ
+          </button>
+          {matching && (
+            <button
+              type="button"
+              class="btn"
+              disabled={busy || target === null || !filter.trim()}
+              onClick={addKeyword}
+              title="登録先のカテゴリにこの語をキーワードとして加えます"
+            >
+              キーワードとして追加
+            </button>
+          )}
+        </div>
         {categories.error && <Notice kind="error">カテゴリを読み込めません: {categories.error}</Notice>}
         {message && <Notice kind={message.kind}>{message.text}</Notice>}
         <Async state={events}>
@@ -144,7 +203,7 @@ export function CategorizeView() {
               </Empty>
             ) : (
               <>
-                <div class="table-wrap">
+                <TableWrap>
                   <table class="table" data-testid="categorize-table">
                     <thead>
                       <tr>
@@ -190,13 +249,23 @@ export function CategorizeView() {
                               <CategoryChip info={e.color_info} />
                               {e.color_info.possibility && <span class="muted small"> {e.color_info.possibility}</span>}
                             </td>
-                            <td class="small muted">{e.color_info.eventId !== null ? '登録済み' : e.color_info.categoryId !== null ? 'ルールで分類' : ''}</td>
+                            <td class="small muted">
+                              {e.color_info.eventId !== null
+                                ? '登録済み'
+                                : e.color_info.categoryId === null
+                                  ? ''
+                                  : inputModel
+                                    ? '入力の量で分類'
+                                    : r.perspective?.categorize_model?.startsWith('AI')
+                                      ? '学習モデルで分類'
+                                      : 'キーワードで分類'}
+                            </td>
                           </tr>
                         );
                       })}
                     </tbody>
                   </table>
-                </div>
+                </TableWrap>
                 <Pager page={page} pages={Math.ceil(rows.length / PAGE_SIZE)} count={rows.length} onPage={setPage} />
               </>
             )

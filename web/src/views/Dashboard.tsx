@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
 import { api } from '../api';
 import { Chart } from '../components/Chart';
@@ -6,23 +7,28 @@ import { donutOption, rankingOption, slotBarOption, timelineOption } from '../co
 import { Pager } from '../components/Pager';
 import { Card, Empty, ErrorBox, Loading } from '../components/states';
 import { useApi } from '../components/useApi';
-import { formatClockDuration, formatDuration, formatNumber } from '../lib/format';
+import { formatClockDuration, formatDuration, formatNumber, formatPercent } from '../lib/format';
 import { formatClock, parseApiTime, periodInstants } from '../lib/tokyo';
 import { summarizeWork } from '../lib/worktime';
 import type { ActivityRecord, CategorizedRecord, CategoryGroup, HourBucket, Page, WorkingBar } from '../types';
-import { Async, CategoryChip, NeedPerspective, clockOf, label, useRange, appName } from './common';
+import { Async, CategoryChip, ChangeLine, NeedPerspective, clockOf, label, usePreviousRange, useRange, appName } from './common';
+import type { ComponentChildren } from 'preact';
 
 const PAGE_SIZE = 20;
 
-function Kpi({ title, value, sub, testid }: { title: string; value: string; sub?: string; testid?: string }) {
+function Kpi({ title, value, sub, change, testid }: { title: string; value: string; sub?: string; change?: ComponentChildren; testid?: string }) {
   return (
     <div class="kpi" data-testid={testid}>
       <div class="kpi-title">{title}</div>
       <div class="kpi-value">{value}</div>
+      {change && <div class="kpi-change">{change}</div>}
       {sub && <div class="kpi-sub">{sub}</div>}
     </div>
   );
 }
+
+const workOf = (bars: WorkingBar[]) => summarizeWork(bars.map((b) => ({ start: parseApiTime(b.start_time), end: parseApiTime(b.end_time) })));
+const recordedOf = (hours: HourBucket[]) => hours.reduce((t, h) => t + Math.max(0, h.duration), 0);
 
 export function DashboardView() {
   const r = useRange('day');
@@ -32,6 +38,12 @@ export function DashboardView() {
     api.get<WorkingBar[]>('/api/Activity/working_time_chart/', { start, end, show_policy: r.policy, p_id: pId ?? undefined }),
   );
   const hours = useApi(`${r.key}`, () => api.get<HourBucket[]>('/api/Activity/total_event_time_by_hour/', { start, end }));
+  // the day before, for the change of the totals: stretches only, no categories needed
+  const before = usePreviousRange('day', r.bounds, r.policy);
+  const workingBefore = useApi(`${before.key}|stretches`, () =>
+    api.get<WorkingBar[]>('/api/Activity/working_time_chart/', { ...before.range, show_policy: r.policy }),
+  );
+  const hoursBefore = useApi(before.key, () => api.get<HourBucket[]>('/api/Activity/total_event_time_by_hour/', { ...before.range }));
   const categories = useApi(pId === null ? null : `${r.key}|${pId}`, () =>
     api.get<CategoryGroup[]>('/api/Activity/sort_out_by_categories/', { start, end, show_policy: r.policy, p_id: pId, summarize: 'true' }),
   );
@@ -69,7 +81,7 @@ export function DashboardView() {
       .filter((i) => i.value > 0)
       .sort((a, b) => b.value - a.value);
     const total = items.reduce((t, i) => t + i.value, 0);
-    return items.length ? donutOption(items, formatDuration(total)) : null;
+    return items.length ? { option: donutOption(items, formatDuration(total)), items, total } : null;
   }, [categories.data]);
 
   const bars = useMemo(
@@ -83,7 +95,9 @@ export function DashboardView() {
     [working.data],
   );
   const work = useMemo(() => summarizeWork(bars), [bars]);
-  const recorded = hours.data ? hours.data.reduce((t, h) => t + Math.max(0, h.duration), 0) : null;
+  const recorded = hours.data ? recordedOf(hours.data) : null;
+  const workBefore = useMemo(() => (workingBefore.data ? workOf(workingBefore.data).workSeconds : null), [workingBefore.data]);
+  const recordedBefore = hoursBefore.data ? recordedOf(hoursBefore.data) : null;
   const day = periodInstants('day', r.date);
 
   const timeline = useMemo(() => {
@@ -101,7 +115,12 @@ export function DashboardView() {
           testid="kpi-work"
           title="作業時間"
           value={working.data ? formatDuration(work.workSeconds) : '—'}
-          sub={working.error ? '作業時間を取得できません' : `${work.stretches.length}回の作業`}
+          change={
+            working.data && (
+              <ChangeLine kind="day" bounds={r.bounds} current={work.workSeconds} previous={workBefore} format={formatDuration} testid="work-change" />
+            )
+          }
+          sub={working.error ? '作業時間を取得できません' : `${work.stretches.length}回の作業。3分を超える中断を除いた、最初から最後までの作業の長さ`}
         />
         <Kpi
           title="休憩"
@@ -109,7 +128,12 @@ export function DashboardView() {
           sub={working.data ? `${work.pauses.length}回（3分を超える中断）` : undefined}
         />
         <Kpi title="始業〜終業" value={work.first !== null ? `${formatClock(work.first)}〜${formatClock(work.last!)}` : '—'} />
-        <Kpi title="記録された時間" value={recorded !== null ? formatDuration(recorded) : '—'} sub="ウィンドウの記録の合計" />
+        <Kpi
+          title="記録された時間"
+          value={recorded !== null ? formatDuration(recorded) : '—'}
+          change={recorded !== null && <ChangeLine kind="day" bounds={r.bounds} current={recorded} previous={recordedBefore} format={formatDuration} />}
+          sub="ウィンドウの記録の合計。操作のない時間と音声は含みません"
+        />
       </div>
 
       <Card
@@ -118,24 +142,80 @@ export function DashboardView() {
         id="card-timeline"
         extra={<span class="muted small">{r.perspective ? `色: ${r.perspective.name}` : '3分を超える中断で区切った作業'}</span>}
       >
-        <Async state={working}>{() => (timeline ? <Chart option={timeline} height={150} label="作業のタイムライン" /> : <Empty />)}</Async>
+        <Async state={working}>
+          {() =>
+            timeline ? (
+              <Chart
+                option={timeline}
+                height={150}
+                label="作業のタイムライン"
+                table={{
+                  columns: ['作業', '時間'],
+                  rows: work.stretches.map((x) => [`${formatClock(x.start)}〜${formatClock(x.end)}`, formatDuration((x.end - x.start) / 1000)]),
+                }}
+              />
+            ) : (
+              <Empty />
+            )
+          }
+        </Async>
       </Card>
 
       <Card title="時間帯ごとの作業時間" class="span-7" id="card-hours">
-        <Async state={hours}>{() => (hoursOption ? <Chart option={hoursOption} height={260} label="時間帯ごとの作業時間" /> : <Empty />)}</Async>
+        <Async state={hours}>
+          {(data) =>
+            hoursOption ? (
+              <Chart
+                option={hoursOption}
+                height={260}
+                label="時間帯ごとの作業時間"
+                table={{ columns: ['時間帯', '時間'], rows: data.map((h) => [`${parseInt(h.hour, 10)}時`, formatDuration(h.duration)]) }}
+              />
+            ) : (
+              <Empty />
+            )
+          }
+        </Async>
       </Card>
 
       <Card title="カテゴリごとの時間" class="span-5" id="card-categories">
         {pId === null && r.perspectivesLoaded ? (
           <NeedPerspective />
         ) : (
-          <Async state={categories}>{() => (categoriesOption ? <Chart option={categoriesOption} height={260} label="カテゴリごとの時間" /> : <Empty />)}</Async>
+          <Async state={categories}>
+            {() =>
+              categoriesOption ? (
+                <Chart
+                  option={categoriesOption.option}
+                  height={260}
+                  label="カテゴリごとの時間"
+                  table={{
+                    columns: ['カテゴリ', '時間', '割合'],
+                    rows: categoriesOption.items.map((i) => [i.name, formatDuration(i.value), formatPercent(i.value, categoriesOption.total)]),
+                  }}
+                />
+              ) : (
+                <Empty />
+              )
+            }
+          </Async>
         )}
       </Card>
 
       <Card title="よく使ったアプリ" class="span-6" id="card-apps">
         <Async state={titles}>
-          {() => (appsOption ? <Chart option={appsOption} height={Math.max(160, appsTop.length * 30 + 20)} label="よく使ったアプリ" /> : <Empty />)}
+          {() =>
+            appsOption ? (
+              <Chart
+                option={appsOption}
+                height={Math.max(160, appsTop.length * 30 + 20)}
+                label="よく使ったアプリ"
+                table={{ columns: ['アプリ', '時間'], rows: appsTop.map((a) => [a.name, formatDuration(a.value)]) }}
+              />
+            ) : (
+              <Empty />
+            )
+          }
         </Async>
       </Card>
 
@@ -145,22 +225,24 @@ export function DashboardView() {
             const top = data.filter((a) => a.duration > 0).slice(0, 10);
             const max = top[0]?.duration ?? 1;
             return top.length ? (
-              <table class="table compact">
-                <tbody>
-                  {top.map((t, i) => (
-                    <tr key={i}>
-                      <td class="ellipsis" title={label(t.app, t.title)}>
-                        <div class="ellipsis">{t.title || '（無題）'}</div>
-                        <div class="muted small ellipsis">{appName(t.app)}</div>
-                        <div class="meter">
-                          <span style={{ width: `${(t.duration / max) * 100}%` }} />
-                        </div>
-                      </td>
-                      <td class="num nowrap">{formatDuration(t.duration)}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
+              <TableWrap>
+                <table class="table compact">
+                  <tbody>
+                    {top.map((t, i) => (
+                      <tr key={i}>
+                        <td class="ellipsis" title={label(t.app, t.title)}>
+                          <div class="ellipsis">{t.title || '（無題）'}</div>
+                          <div class="muted small ellipsis">{appName(t.app)}</div>
+                          <div class="meter">
+                            <span style={{ width: `${(t.duration / max) * 100}%` }} />
+                          </div>
+                        </td>
+                        <td class="num nowrap">{formatDuration(t.duration)}</td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              </TableWrap>
             ) : (
               <Empty />
             );
@@ -209,7 +291,7 @@ function DayEvents() {
         <Empty />
       ) : (
         <>
-          <div class="table-wrap">
+          <TableWrap>
             <table class="table" data-testid="events-table">
               <thead>
                 <tr>
@@ -238,7 +320,7 @@ function DayEvents() {
                 ))}
               </tbody>
             </table>
-          </div>
+          </TableWrap>
           <Pager page={events.data.current} pages={events.data.final} count={events.data.count} onPage={setPage} />
         </>
       )}

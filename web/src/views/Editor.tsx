@@ -1,10 +1,13 @@
-import { useEffect, useState } from 'preact/hooks';
+import { TableWrap } from '../components/TableWrap';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
 import { PALETTE } from '../components/theme';
 import { Card, Empty, ErrorBox, Loading, Notice } from '../components/states';
 import { useApi } from '../components/useApi';
-import { loadPerspectives, useAppState } from '../store';
+import { getState, loadPerspectives, useAppState } from '../store';
+import { takeNewPerspectiveWish } from '../lib/intent';
 import type { Candidate, EditorItem, Keyword, NestedCategory, NestedPerspective, RegisteredPair } from '../types';
+import { useUnsaved } from '../lib/unsaved';
 
 const MODELS: { value: string; name: string }[] = [
   { value: '', name: 'ルール（登録とキーワード）' },
@@ -28,6 +31,7 @@ function OrderedEditor({
   onSelect,
   addLabel,
   testid,
+  startNew = false,
 }: {
   items: Draft[];
   onSave: (items: Draft[]) => Promise<void>;
@@ -35,15 +39,28 @@ function OrderedEditor({
   onSelect: (id: number) => void;
   addLabel: string;
   testid: string;
+  /** Opens with one new, empty row, its name field focused. */
+  startNew?: boolean;
 }) {
-  const [draft, setDraft] = useState<Draft[]>(items);
+  const blank = (n: number): Draft => ({ id: 0, name: '', color: PALETTE[n % PALETTE.length], delete_flag: false });
+  const [draft, setDraft] = useState<Draft[]>(startNew ? [...items, blank(items.length)] : items);
+  const list = useRef<HTMLUListElement>(null);
+  useEffect(() => {
+    if (startNew) list.current?.querySelector<HTMLInputElement>('li:last-child input.grow')?.focus();
+  }, []);
   const [dragFrom, setDragFrom] = useState<number | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   // the parent builds a new list on every render: follow its content, not its identity
   const saved = JSON.stringify(items);
-  useEffect(() => setDraft(items), [saved]);
+  const shown = useRef(false);
+  useEffect(() => {
+    // the first run would drop the new row a fresh start adds
+    if (shown.current) setDraft(items);
+    shown.current = true;
+  }, [saved]);
   const dirty = JSON.stringify(draft) !== saved;
+  useUnsaved(dirty);
   const move = (from: number, to: number) => {
     if (to < 0 || to >= draft.length || from === to) return;
     const next = [...draft];
@@ -65,7 +82,7 @@ function OrderedEditor({
   };
   return (
     <div data-testid={testid}>
-      <ul class="ordered">
+      <ul class="ordered" ref={list}>
         {draft.map((d, i) => (
           <li
             key={`${d.id}-${i}`}
@@ -142,6 +159,12 @@ function toItems(draft: Draft[], perspective?: number): EditorItem[] {
 
 export function EditorView() {
   const s = useAppState();
+  const [startNew, setStartNew] = useState(takeNewPerspectiveWish);
+  const [editorRound, setEditorRound] = useState(0);
+  const newPerspective = () => {
+    setStartNew(true);
+    setEditorRound((n) => n + 1);
+  };
   const [pSel, setPSel] = useState<number | null>(null);
   const [cSel, setCSel] = useState<number | null>(null);
   const perspectives = s.perspectives ?? [];
@@ -153,8 +176,15 @@ export function EditorView() {
   if (s.perspectivesError) return <ErrorBox message={s.perspectivesError} onRetry={() => void loadPerspectives()} />;
 
   const savePerspectives = async (draft: Draft[]) => {
+    const before = new Set(perspectives.map((p) => p.id));
     await api.post<EditorItem[]>('/api/user_def/perspective_editor/', toItems(draft));
     await loadPerspectives();
+    // what was just made opens by itself, ready for its categories
+    const made = (getState().perspectives ?? []).find((p) => !before.has(p.id));
+    if (made) {
+      setPSel(made.id);
+      setCSel(null);
+    }
   };
   const saveCategories = async (draft: Draft[]) => {
     await api.post<EditorItem[]>('/api/user_def/category_editor/', toItems(draft, pId!));
@@ -172,6 +202,8 @@ export function EditorView() {
         <p class="muted small">観点は作業を分ける見方です（例: プロジェクト別、作業の種類別）。ドラッグで順番を変えられます。</p>
         <OrderedEditor
           testid="perspective-editor"
+          key={editorRound}
+          startNew={startNew}
           items={perspectives.map((p) => ({ id: p.id, name: p.name, color: p.color, delete_flag: false }))}
           onSave={savePerspectives}
           selected={pId}
@@ -202,7 +234,12 @@ export function EditorView() {
               </select>
             </label>
             {nested.data.categorize_model === 'InputValueModel' && (
-              <Notice kind="info">この方法では入力の量で自動的に4つの種類（ザッピングなど）に分けるため、下のカテゴリは分類に使われません。</Notice>
+              <Notice kind="info">
+                この方法では入力の量で自動的に4つの種類（ザッピングなど）に分けるため、下のカテゴリとウィンドウの登録は分類に使われません。自分の分け方で分類するには、新しい観点を作ってください。{' '}
+                <button type="button" class="btn small primary" onClick={newPerspective}>
+                  観点を作る
+                </button>
+              </Notice>
             )}
             <OrderedEditor
               testid="category-editor"
@@ -227,6 +264,7 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
   const [word, setWord] = useState('');
   const [positive, setPositive] = useState(true);
   const [error, setError] = useState<string | null>(null);
+  useUnsaved(word.trim() !== '');
   const act = async (f: () => Promise<unknown>) => {
     setError(null);
     try {
@@ -317,7 +355,7 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
         {category.activities.length === 0 ? (
           <Empty title="登録はまだありません">「分類する」ページで記録を選んでこのカテゴリに登録できます。</Empty>
         ) : (
-          <div class="table-wrap">
+          <TableWrap>
             <table class="table compact">
               <tbody>
                 {category.activities.map((p) => (
@@ -335,7 +373,7 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
                 ))}
               </tbody>
             </table>
-          </div>
+          </TableWrap>
         )}
       </Card>
     </>

@@ -1,3 +1,4 @@
+import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
 import { api } from '../api';
 import { Chart } from '../components/Chart';
@@ -93,7 +94,7 @@ export function MultiCategorizeView() {
             table.rows.length === 0 ? (
               <Empty />
             ) : (
-              <div class="table-wrap">
+              <TableWrap>
                 <table class="table" data-testid="multi-table">
                   <thead>
                     <tr>
@@ -124,7 +125,7 @@ export function MultiCategorizeView() {
                     ))}
                   </tbody>
                 </table>
-              </div>
+              </TableWrap>
             )
           }
         </Async>

@@ -1,21 +1,44 @@
 import type { ComponentChildren } from 'preact';
-import { type PeriodKind, parseApiTime, formatClock, formatDateTime, periodParams } from '../lib/tokyo';
-import { currentPerspective, useAppState } from '../store';
+import {
+  type Bounds,
+  type PeriodKind,
+  type SpanKind,
+  type WeekStart,
+  dayRangeParams,
+  parseApiTime,
+  formatClock,
+  formatDateTime,
+  shiftSpan,
+  spanBounds,
+  spanLabel,
+} from '../lib/tokyo';
+import { currentPerspective, navigate, setPeriod, setRange, useAppState } from '../store';
+import { wantNewPerspective } from '../lib/intent';
+import { compareTotals, direction, formatChange } from '../lib/compare';
 import type { Loaded } from '../components/useApi';
 import { ErrorBox, Loading } from '../components/states';
 import { type ValueKind, VALUE_NAMES } from '../components/options';
 import type { ColorInfo } from '../types';
 import { textColorOn } from '../lib/color';
 
-/** The parameters every range endpoint takes, for the period in view. */
+/**
+ * The parameters every range endpoint takes, for the period in view: the
+ * view's own kind of period (weeks from Sunday, as the week graph's slots
+ * need), or else the span chosen in the header, whose weeks start on the
+ * day the user chose.
+ */
 export function useRange(kind?: PeriodKind) {
   const s = useAppState();
-  const k = kind ?? s.span;
-  const range = periodParams(k, s.date);
+  const k: SpanKind = kind ?? s.span;
+  const weekStart: WeekStart = kind ? 0 : s.weekStart;
+  const bounds = spanBounds(k, s.date, s.until, weekStart);
+  const range = dayRangeParams(bounds.first, bounds.last);
   const perspective = currentPerspective(s);
   return {
     kind: k,
     date: s.date,
+    bounds,
+    weekStart,
     range,
     policy: s.policy,
     perspective,
@@ -24,6 +47,54 @@ export function useRange(kind?: PeriodKind) {
     perspectivesError: s.perspectivesError,
     key: `${range.start}|${range.end}|${s.policy}`,
   };
+}
+
+/** The span before the one in view (as long as it), with the key of its loads. */
+export function usePreviousRange(kind: SpanKind, bounds: Bounds, policy: number, weekStart: WeekStart = 0) {
+  const prev = shiftSpan(kind, bounds, -1, weekStart);
+  const range = dayRangeParams(prev.first, prev.last);
+  return { bounds: prev, date: prev.first, range, key: `${range.start}|${range.end}|${policy}` };
+}
+
+const BEFORE_NAMES: Record<SpanKind, string> = { day: '前日', week: '前週', month: '前月', year: '前年', range: '前の期間' };
+
+/**
+ * A total against the period before: the change in the total's own unit and
+ * as a share, and the total of the period before, which leads there.
+ */
+export function ChangeLine({
+  kind,
+  bounds,
+  weekStart = 0,
+  current,
+  previous,
+  format,
+  testid,
+}: {
+  kind: SpanKind;
+  bounds: Bounds;
+  weekStart?: WeekStart;
+  current: number;
+  previous: number | null;
+  format: (v: number) => string;
+  testid?: string;
+}) {
+  if (previous === null) return null;
+  const c = compareTotals(current, previous);
+  const before = shiftSpan(kind, bounds, -1, weekStart);
+  const go = () => (kind === 'range' ? setRange(before.first, before.last) : setPeriod(before.first));
+  const d = direction(c);
+  return (
+    <span class="change" data-testid={testid}>
+      <span class={`change-${d}`}>
+        <span aria-hidden="true">{d === 'up' ? '▲ ' : d === 'down' ? '▼ ' : ''}</span>
+        {BEFORE_NAMES[kind]}より {formatChange(c, format)}
+      </span>{' '}
+      <button type="button" class="linklike change-link" onClick={go} title={`${spanLabel(kind, before, weekStart)}を表示`}>
+        {BEFORE_NAMES[kind]}: {format(previous)}
+      </button>
+    </span>
+  );
 }
 
 /** Shows loading and error states of a load and renders the data once it is there. */
@@ -73,7 +144,8 @@ export function NeedPerspective() {
   return (
     <div class="state state-empty">
       <strong>観点がありません</strong>
-      <span>「観点とカテゴリ」のページで観点とカテゴリを作ると、ここに分類された結果が表示されます。</span>
+      <span>観点（作業の分け方）とそのカテゴリを作ると、ここに分類された結果が表示されます。</span>
+      <CreatePerspective />
     </div>
   );
 }
@@ -94,4 +166,20 @@ export function appName(app: string | null): string {
 export function label(app: string | null, title: string | null): string {
   if (app === 'audio_stream') return `${appName(app)}: ${title ?? ''}`;
   return title ? `${app ?? ''} — ${title}` : (app ?? '');
+}
+
+/** Leads to the editor with a new perspective begun. */
+export function CreatePerspective() {
+  return (
+    <button
+      type="button"
+      class="btn small primary"
+      onClick={() => {
+        wantNewPerspective();
+        navigate('/editor');
+      }}
+    >
+      観点を作る
+    </button>
+  );
 }

@@ -1,3 +1,4 @@
+import { TableWrap } from '../../components/TableWrap';
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorMessage } from '../../api';
 import { Card, ErrorBox, FileInput, Loading, Notice } from '../../components/states';
@@ -106,26 +107,28 @@ export function CsvImportCard() {
       ) : !history.data || history.data.length === 0 ? (
         <p class="muted small">まだ取り込んだファイルはありません。</p>
       ) : (
-        <table class="table compact" data-testid="csv-history">
-          <thead>
-            <tr>
-              <th>ファイル</th>
-              <th>取り込み日時</th>
-              <th class="num">件数</th>
-              <th>結果</th>
-            </tr>
-          </thead>
-          <tbody>
-            {[...history.data].reverse().map((h, i) => (
-              <tr key={i}>
-                <td class="ellipsis">{h.fileName}</td>
-                <td class="nowrap">{dateTimeOf(h.uploadTime)}</td>
-                <td class="num">{formatNumber(h.dataCount)}</td>
-                <td>{statusText(h.status)}</td>
+        <TableWrap>
+          <table class="table compact" data-testid="csv-history">
+            <thead>
+              <tr>
+                <th>ファイル</th>
+                <th>取り込み日時</th>
+                <th class="num">件数</th>
+                <th>結果</th>
               </tr>
-            ))}
-          </tbody>
-        </table>
+            </thead>
+            <tbody>
+              {[...history.data].reverse().map((h, i) => (
+                <tr key={i}>
+                  <td class="ellipsis">{h.fileName}</td>
+                  <td class="nowrap">{dateTimeOf(h.uploadTime)}</td>
+                  <td class="num">{formatNumber(h.dataCount)}</td>
+                  <td>{statusText(h.status)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </TableWrap>
       )}
     </Card>
   );

@@ -1,3 +1,4 @@
+import { TableWrap } from '../../components/TableWrap';
 import { useState } from 'preact/hooks';
 import { api, errorMessage } from '../../api';
 import { Card, ErrorBox, FileInput, Loading, Notice } from '../../components/states';
@@ -118,55 +119,57 @@ export function DbUploadCard() {
       {message && <Notice kind={message.kind}>{message.text}</Notice>}
       {tables && tables.some(Boolean) && (
         <>
-          <table class="table compact" data-testid="db-tables">
-            <thead>
-              <tr>
-                <th>コピー</th>
-                <th>表</th>
-                <th class="num">件数</th>
-                <th>置き換え</th>
-                <th>結果</th>
-              </tr>
-            </thead>
-            <tbody>
-              {tables.map((t, i) =>
-                t ? (
-                  <tr key={t.name}>
-                    <td>
-                      <input
-                        type="checkbox"
-                        aria-label={`${TABLE_NAMES[t.name]}をコピー`}
-                        checked={!!chosen[i]}
-                        onChange={() => setChosen({ ...chosen, [i]: !chosen[i] })}
-                      />
-                    </td>
-                    <td>{TABLE_NAMES[t.name] ?? t.name}</td>
-                    <td class="num">{formatNumber(t.count)}</td>
-                    <td>
-                      <label class="check small">
+          <TableWrap>
+            <table class="table compact" data-testid="db-tables">
+              <thead>
+                <tr>
+                  <th>コピー</th>
+                  <th>表</th>
+                  <th class="num">件数</th>
+                  <th>置き換え</th>
+                  <th>結果</th>
+                </tr>
+              </thead>
+              <tbody>
+                {tables.map((t, i) =>
+                  t ? (
+                    <tr key={t.name}>
+                      <td>
                         <input
                           type="checkbox"
-                          checked={!!replace[i]}
-                          disabled={t.name === 'activities.SystemSettings'}
-                          onChange={() => setReplace({ ...replace, [i]: !replace[i] })}
-                        />{' '}
-                        今のデータを消す
-                      </label>
-                    </td>
-                    <td class="small">
-                      {results[i] === undefined ? (
-                        ''
-                      ) : results[i] === 'Complete' ? (
-                        <span class="ok-text">完了</span>
-                      ) : (
-                        <span class="warn-text">{results[i]}</span>
-                      )}
-                    </td>
-                  </tr>
-                ) : null,
-              )}
-            </tbody>
-          </table>
+                          aria-label={`${TABLE_NAMES[t.name]}をコピー`}
+                          checked={!!chosen[i]}
+                          onChange={() => setChosen({ ...chosen, [i]: !chosen[i] })}
+                        />
+                      </td>
+                      <td>{TABLE_NAMES[t.name] ?? t.name}</td>
+                      <td class="num">{formatNumber(t.count)}</td>
+                      <td>
+                        <label class="check small">
+                          <input
+                            type="checkbox"
+                            checked={!!replace[i]}
+                            disabled={t.name === 'activities.SystemSettings'}
+                            onChange={() => setReplace({ ...replace, [i]: !replace[i] })}
+                          />{' '}
+                          今のデータを消す
+                        </label>
+                      </td>
+                      <td class="small">
+                        {results[i] === undefined ? (
+                          ''
+                        ) : results[i] === 'Complete' ? (
+                          <span class="ok-text">完了</span>
+                        ) : (
+                          <span class="warn-text">{results[i]}</span>
+                        )}
+                      </td>
+                    </tr>
+                  ) : null,
+                )}
+              </tbody>
+            </table>
+          </TableWrap>
           <div class="toolbar">
             <span class="muted small">「置き換え」にした親の表の子の表（カテゴリなど）も一緒にコピーされます。</span>
             <span class="spacer" />
@@ -184,16 +187,18 @@ export function DbUploadCard() {
       ) : !history.data || history.data.length === 0 ? (
         <p class="muted small">まだアップロードしたファイルはありません。</p>
       ) : (
-        <table class="table compact" data-testid="db-history">
-          <tbody>
-            {[...history.data].reverse().map((h, i) => (
-              <tr key={i}>
-                <td class="ellipsis">{h.fileName}</td>
-                <td class="nowrap">{dateTimeOf(h.uploadTime)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
+        <TableWrap>
+          <table class="table compact" data-testid="db-history">
+            <tbody>
+              {[...history.data].reverse().map((h, i) => (
+                <tr key={i}>
+                  <td class="ellipsis">{h.fileName}</td>
+                  <td class="nowrap">{dateTimeOf(h.uploadTime)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </TableWrap>
       )}
     </Card>
   );

@@ -1,3 +1,4 @@
+import { TableWrap } from '../../components/TableWrap';
 import { Fragment } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { api, errorMessage } from '../../api';
@@ -133,47 +134,49 @@ export function PredictorsCard() {
           ) : !list.data || list.data.length === 0 ? (
             <Empty title="学習モデルはまだありません">期間を選んで「学習する」を押してください。</Empty>
           ) : (
-            <table class="table" data-testid="predictor-table">
-              <thead>
-                <tr>
-                  <th>作成</th>
-                  <th class="num">カテゴリ</th>
-                  <th class="num">学習データ</th>
-                  <th>状態</th>
-                  <th />
-                </tr>
-              </thead>
-              <tbody>
-                {list.data.map((p) => (
-                  <Fragment key={p.id}>
-                    <tr class={p.using ? 'selected' : ''}>
-                      <td class="nowrap">{dateTimeOf(p.created_dtime)}</td>
-                      <td class="num">{p.num_of_labels}</td>
-                      <td class="num">{formatNumber(p.num_of_learning_data)}</td>
-                      <td>{p.using ? <span class="chip chip-ok">使用中</span> : <span class="muted small">未使用</span>}</td>
-                      <td class="nowrap">
-                        <button type="button" class="btn small" onClick={() => setOpen(open === p.id ? null : p.id)}>
-                          評価
-                        </button>{' '}
-                        <button type="button" class="btn small" disabled={p.using || training} onClick={() => void activate(p)}>
-                          使用する
-                        </button>{' '}
-                        <button type="button" class="btn small danger-text" disabled={training} onClick={() => void remove(p)}>
-                          削除
-                        </button>
-                      </td>
-                    </tr>
-                    {open === p.id && (
-                      <tr>
-                        <td colSpan={5}>
-                          <pre class="score">{p.score ?? '（評価はありません）'}</pre>
+            <TableWrap>
+              <table class="table" data-testid="predictor-table">
+                <thead>
+                  <tr>
+                    <th>作成</th>
+                    <th class="num">カテゴリ</th>
+                    <th class="num">学習データ</th>
+                    <th>状態</th>
+                    <th />
+                  </tr>
+                </thead>
+                <tbody>
+                  {list.data.map((p) => (
+                    <Fragment key={p.id}>
+                      <tr class={p.using ? 'selected' : ''}>
+                        <td class="nowrap">{dateTimeOf(p.created_dtime)}</td>
+                        <td class="num">{p.num_of_labels}</td>
+                        <td class="num">{formatNumber(p.num_of_learning_data)}</td>
+                        <td>{p.using ? <span class="chip chip-ok">使用中</span> : <span class="muted small">未使用</span>}</td>
+                        <td class="nowrap">
+                          <button type="button" class="btn small" onClick={() => setOpen(open === p.id ? null : p.id)}>
+                            評価
+                          </button>{' '}
+                          <button type="button" class="btn small" disabled={p.using || training} onClick={() => void activate(p)}>
+                            使用する
+                          </button>{' '}
+                          <button type="button" class="btn small danger-text" disabled={training} onClick={() => void remove(p)}>
+                            削除
+                          </button>
                         </td>
                       </tr>
-                    )}
-                  </Fragment>
-                ))}
-              </tbody>
-            </table>
+                      {open === p.id && (
+                        <tr>
+                          <td colSpan={5}>
+                            <pre class="score">{p.score ?? '（評価はありません）'}</pre>
+                          </td>
+                        </tr>
+                      )}
+                    </Fragment>
+                  ))}
+                </tbody>
+              </table>
+            </TableWrap>
           )}
         </>
       )}

@@ -4,6 +4,7 @@ import { Card, ErrorBox, Notice } from '../../components/states';
 import { POLICY_NAMES } from '../../lib/policy';
 import { replaceSettings, useAppState } from '../../store';
 import type { SystemSettings } from '../../types';
+import { useUnsaved } from '../../lib/unsaved';
 
 /** The dashboard's settings row: the audio policy and the three thresholds, saved together. */
 export function SystemSettingsCard() {
@@ -11,6 +12,7 @@ export function SystemSettingsCard() {
   const [draft, setDraft] = useState<SystemSettings | null>(s.settings);
   const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
   useEffect(() => setDraft(s.settings), [s.settings]);
+  useUnsaved(draft !== null && s.settings !== null && JSON.stringify(draft) !== JSON.stringify(s.settings));
   const fields: { key: keyof SystemSettings; name: string }[] = [
     { key: 'duration_threshold', name: '時間のしきい値（秒）' },
     { key: 'strokes_threshold', name: '打鍵数のしきい値' },

@@ -1,0 +1,86 @@
+// Every page route at a phone's width and a desktop's: an automated
+// accessibility check (axe-core, WCAG 2.1 A and AA rules) finds nothing
+// serious or critical, the page never grows wider than the window, and a
+// screenshot of each lands in the test output (<name>-390.png, <name>-1440.png).
+
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { DAY, WEB_DIR, launchBrowser, openPage, screenshot, settle, startServer } from './harness.mjs';
+import { seedHistory, seedPerspective } from './seed.mjs';
+
+const AXE = readFileSync(createRequire(join(WEB_DIR, 'package.json')).resolve('axe-core/axe.min.js'), 'utf8');
+// the page's policy runs scripts of its own origin only: axe is handed out as one of them
+const AXE_PATH = '/static/__axe-under-test.js';
+
+const ROUTES = [
+  ['/dashboard', '', 'dashboard'],
+  ['/date_graphs', '', 'date_graphs'],
+  ['/week_graphs', '', 'week_graphs'],
+  ['/month_graphs', '', 'month_graphs'],
+  ['/year_graphs', '', 'year_graphs'],
+  ['/all_graphs', '', 'all_graphs'],
+  ['/bar_graphs', '&span=month', 'bar_graphs'],
+  ['/categorize', '', 'categorize'],
+  ['/multi_categorize', '&span=month', 'multi_categorize'],
+  ['/editor', '', 'editor'],
+  ['/audios', '', 'audios'],
+  ['/settings', '', 'settings'],
+  ['/about_this', '', 'about_this'],
+];
+
+const WIDTHS = [
+  [390, 844],
+  [1440, 900],
+];
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  await seedHistory(server.base, { from: '2024-04-22', to: '2024-05-10' });
+  const p = await seedPerspective(server.base);
+  browser = await launchBrowser();
+  if (p !== null) await browser.context.addInitScript((id) => localStorage.setItem('ve-karo.perspective', String(id)), p);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** The serious and critical findings of axe on the page as it is, one line each. */
+async function axeFindings(page) {
+  await page.route(`**${AXE_PATH}`, (r) => r.fulfill({ body: AXE, contentType: 'text/javascript' }));
+  await page.addScriptTag({ url: AXE_PATH });
+  const result = await page.evaluate(() =>
+    window.axe.run(document, { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] }, resultTypes: ['violations'] }),
+  );
+  return result.violations
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.length}x, e.g. ${v.nodes[0]?.target.join(' ')} ${v.nodes[0]?.failureSummary ?? ''}`);
+}
+
+describe('accessibility and narrow windows', () => {
+  for (const [width, height] of WIDTHS) {
+    for (const [path, query, name] of ROUTES) {
+      test(`${path} at ${width} px: no serious axe findings, no page wider than the window`, async () => {
+        const { page } = await openPage(browser.context, null);
+        try {
+          await page.setViewportSize({ width, height });
+          await page.goto(`${server.base}${path}?date=${DAY}${query}`);
+          await settle(page);
+          await screenshot(page, `${name}-${width}`);
+          const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+          assert.ok(overflow <= 0, `${path} is ${overflow} px wider than the window`);
+          assert.deepEqual(await axeFindings(page), []);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+  }
+});
