@@ -1,5 +1,6 @@
-// The keyword pattern of a category (and of a privacy rule) and the regular expressions it compiles
-// to (PCRE2, UTF and Unicode properties, JIT when available).
+// The keyword pattern of a category (and of a privacy rule) and the regular
+// expressions it compiles to (PCRE2, UTF and Unicode properties, JIT when
+// available).
 //
 // Each word becomes an alternative: its NFC form, or "NFC|NFD" when the two
 // differ, so that composed and decomposed writing match alike. Words keep
