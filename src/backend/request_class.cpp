@@ -19,6 +19,11 @@ const std::map<std::string, DbAccess>& exceptions() {
       // Training reads its learning data, computes for seconds or minutes and
       // stores one record: recording must not wait for it.
       {"/api/AI/create_activity_predictor/", DbAccess::kReadThenWrite},
+      // POSTs that only read: a privacy rule tried on the history.
+      {"/api/ext/privacy/test/", DbAccess::kRead},
+      {"/api/ext/privacy/preview/", DbAccess::kRead},
+      // Rewrites the history and then the whole file (VACUUM, log emptied).
+      {"/api/ext/privacy/apply/", DbAccess::kExclusive},
   };
   return routes;
 }

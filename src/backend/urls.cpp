@@ -21,6 +21,7 @@
 #include "ai/viewset/predictor_views.h"
 #include "backend/api_root.h"
 #include "backend/pages.h"
+#include "backend/privacy_views.h"
 #include "backend/window_probe_view.h"
 #include "system/database_info_view.h"
 #include "system/database_upload_views.h"
@@ -73,6 +74,12 @@ void add_api(RouteTable& t) {
   t.add<ai::DestroyActivityPredictorView>(api + "AI/destroy_activity_predictor/<pk>/", {"DELETE"});
   t.add<ai::ActivatePredictorView>(api + "AI/activate_predictor/<pk>/", {"PUT", "PATCH"});
   t.add<backend::WindowProbeView>(api + "ext/window_probe/", kGet);
+  t.add<backend::PrivacyRulesView>(api + "ext/privacy/rules/", {"GET", "POST"});
+  t.add<backend::PrivacyRulesView>(api + "ext/privacy/rules/<pk>/",
+                                   {"GET", "PUT", "PATCH", "DELETE"});
+  t.add<backend::PrivacyTestView>(api + "ext/privacy/test/", kPost);
+  t.add<backend::PrivacyPreviewView>(api + "ext/privacy/preview/", kPost);
+  t.add<backend::PrivacyApplyView>(api + "ext/privacy/apply/", kPost);
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{
@@ -108,9 +115,10 @@ void add_system(RouteTable& t) {
 }
 
 void add_pages(RouteTable& t) {
-  for (const char* p : {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs",
-                        "/year_graphs", "/bar_graphs", "/all_graphs", "/categorize",
-                        "/multi_categorize", "/editor", "/audios", "/settings", "/about_this"}) {
+  for (const char* p :
+       {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs", "/year_graphs",
+        "/bar_graphs", "/all_graphs", "/categorize", "/multi_categorize", "/editor", "/audios",
+        "/settings", "/about_this", "/privacy"}) {
     t.add<DashboardPage>(p, kGet, RouteKind::kPage);
   }
   t.add<StaticFiles>("/static/<*path>", kGet, RouteKind::kPage);

@@ -16,6 +16,8 @@ struct AppPaths {
   std::filesystem::path config_dir() const { return data_dir / "config"; }
   std::filesystem::path audio_settings() const { return config_dir() / "audio_settings.json"; }
   std::filesystem::path daemon_settings() const { return config_dir() / "daemon_settings.json"; }
+  // The privacy rules (privacy/rule_book.h).
+  std::filesystem::path privacy_rules() const { return config_dir() / "privacy_rules.json"; }
   std::filesystem::path logs_dir() const { return data_dir / "logs"; }
   std::filesystem::path port_file() const { return data_dir / "my_app_config.json"; }
   std::filesystem::path predictors_dir() const { return data_dir / "predictors"; }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "activities/modules/privacy_screen.h"
+#include "activities/storage/tables.h"
 #include "activities/user_def_records.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
@@ -41,6 +43,40 @@ bool is_one(const db::Value& v) {
 
 std::string database_error_kind(const db::SqliteError& e) {
   return e.is_constraint() ? "IntegrityError" : "OperationalError";
+}
+
+// Passes the window texts of one copied activity or audio row through the
+// privacy rules; `count` columns of `fields` are in the row.
+void screen_row(const privacy::RuleSet& rules, bool audio, const std::vector<CopyField>& fields,
+                size_t count, std::vector<db::Value>& row) {
+  auto text_of = [&](const char* column) -> std::string* {
+    for (size_t i = 0; i < count && i < row.size(); ++i) {
+      if (fields[i].column == column) return std::get_if<std::string>(&row[i]);
+    }
+    return nullptr;
+  };
+  if (!audio) {
+    std::string* app = text_of("app");
+    std::string* title = text_of("title");
+    if (!app || !title) return;
+    if (activities::screen_activity_texts(rules, *app, *title) != privacy::Outcome::kOmitted) {
+      return;
+    }
+    for (size_t i = 0; i < count && i < row.size(); ++i) {
+      const std::string& c = fields[i].column;
+      if (c == "distance_x" || c == "distance_y" || c == "strokes" || c == "scrolls") {
+        row[i] = std::int64_t{0};
+      }
+    }
+    return;
+  }
+  for (auto [a, t] :
+       {std::pair{"start_app", "start_title"}, std::pair{"longest_app", "longest_title"},
+        std::pair{"another_app", "another_title"}}) {
+    std::string* app = text_of(a);
+    std::string* title = text_of(t);
+    if (app && title) privacy::screen(rules, *app, *title, privacy::Subject::kLabel);
+  }
 }
 
 }  // namespace
@@ -87,12 +123,17 @@ std::string DataExporter::writeTableData(const std::string& target,
   std::vector<const CopyField*> used;  // the fields the rows carry
   std::optional<CopyError> error;
   bool length_mismatch = false;
+  const bool audio_rows = table->table == activities::kAudioActivityTable;
+  const bool screened =
+      rules_ && !rules_->empty() && (audio_rows || table->table == activities::kActivityTable);
+  std::vector<db::Value> screened_row;
   try {
-    uploaded_->read_rows(table->table, [&](const std::vector<db::Value>& row) {
+    uploaded_->read_rows(table->table, [&](const std::vector<db::Value>& uploaded_row) {
+      const std::vector<db::Value>* values = &uploaded_row;
       if (!insert) {
-        if (row.size() == attributes.size()) {
+        if (uploaded_row.size() == attributes.size()) {
           for (const auto& f : attributes) used.push_back(&f);
-        } else if (table->modified && row.size() + 1 == attributes.size()) {
+        } else if (table->modified && uploaded_row.size() + 1 == attributes.size()) {
           for (size_t i = 0; i + 1 < attributes.size(); ++i) used.push_back(&attributes[i]);
         } else {
           length_mismatch = true;
@@ -114,6 +155,12 @@ std::string DataExporter::writeTableData(const std::string& target,
           }
         }
       }
+      if (screened) {
+        screened_row = uploaded_row;
+        screen_row(*rules_, audio_rows, attributes, used.size(), screened_row);
+        values = &screened_row;
+      }
+      const std::vector<db::Value>& row = *values;
       insert->reset();
       int p = 0;
       for (size_t i = 0; i < attributes.size(); ++i) {

@@ -28,6 +28,9 @@
 namespace vk::db {
 class Connection;
 }
+namespace vk::privacy {
+class RuleSet;
+}
 
 namespace vk::system {
 
@@ -36,7 +39,10 @@ inline constexpr const char* kLengthMismatch = "Error : attribute length not mat
 
 class DataExporter {
  public:
-  explicit DataExporter(db::Connection& live) : live_(live) {}
+  // Rows of the activity and audio tables pass `rules` (when given) before
+  // they are inserted; it must outlive the exporter.
+  explicit DataExporter(db::Connection& live, const privacy::RuleSet* rules = nullptr)
+      : live_(live), rules_(rules) {}
 
   // Opens the uploaded file read-only; throws db::SqliteError.
   void connect(const std::filesystem::path& db_file);
@@ -61,6 +67,7 @@ class DataExporter {
  private:
   void delete_live_rows(const AdminTable& table);
   db::Connection& live_;
+  const privacy::RuleSet* rules_;
   std::optional<UploadedDatabase> uploaded_;
 };
 

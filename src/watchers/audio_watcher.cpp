@@ -1,8 +1,11 @@
 #include "watchers/audio_watcher.h"
 
+#include "common/app_dir.h"
 #include "common/logging.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "delivery/config_manager.h"
+#include "watchers/private_window_probe.h"
 
 namespace vk::awatch {
 namespace {
@@ -132,6 +135,7 @@ void audio_watcher_start(StopFlag& stop_flag, bool stand_alone, int port) {
   auto log = logger();
   std::unique_ptr<EventProducer> producer;
   std::unique_ptr<AudioProbe> audio;
+  std::unique_ptr<WindowProbe> probe;
   std::unique_ptr<AudioWatcher> watcher;
   try {
     std::optional<ConfigManager> config;
@@ -160,9 +164,13 @@ void audio_watcher_start(StopFlag& stop_flag, bool stand_alone, int port) {
     }
     producer = create_producer(s.producer, s.audio_file_prefix);
     audio = make_audio_probe();
-    watcher = std::make_unique<AudioWatcher>(
-        AudioWatcherParts{*audio, system_window_probe(), *producer, system_clock()}, settings,
-        s.producer.time_zone);
+    probe = std::make_unique<PrivateWindowProbe>(
+        system_window_probe(),
+        privacy::rule_source(AppPaths{get_app_dir(), {}, {}}.privacy_rules()),
+        privacy::Subject::kLabel);
+    watcher =
+        std::make_unique<AudioWatcher>(AudioWatcherParts{*audio, *probe, *producer, system_clock()},
+                                       settings, s.producer.time_zone);
   } catch (const std::exception& e) {
     log->error("the audio watcher cannot start: {}", e.what());
     stop_flag.clear();

@@ -6,6 +6,7 @@
 #include "common/logging.h"
 #include "common/paths.h"
 #include "delivery/config_manager.h"
+#include "watchers/private_window_probe.h"
 #include "watchers/window_probe_state.h"
 
 namespace vk::awatch {
@@ -124,7 +125,13 @@ void WindowWatcher::check_gap() {
 
 void WindowWatcher::deliver(const WindowSample& window, std::optional<Instant> end_time) {
   try {
-    parts_.producer.createEvent(ar_->get_data(), window, end_time);
+    RecorderData data = ar_->get_data();
+    if (is_blank_window(window)) {
+      // An omitted window: its time is kept, nothing of what was done in it.
+      data.distance_x = data.distance_y = 0;
+      data.strokes = data.scrolls = 0;
+    }
+    parts_.producer.createEvent(data, window, end_time);
   } catch (const std::exception& e) {
     log_->error("the record of {} could not be delivered: {}", window.app, e.what());
   }
@@ -187,7 +194,10 @@ void aw_start(StopFlag& stop_flag, bool stand_alone, int port) {
     return;
   }
   publish_window_probe_state(AppPaths{get_app_dir(), {}, {}}.window_probe_state());
-  WindowWatcher watcher({system_window_probe(), *producer, system_input_listeners(), system_clock(),
+  const AppPaths paths{get_app_dir(), {}, {}};
+  PrivateWindowProbe probe(system_window_probe(), privacy::rule_source(paths.privacy_rules()),
+                           privacy::Subject::kWindowRecord);
+  WindowWatcher watcher({probe, *producer, system_input_listeners(), system_clock(),
                          [&stop_flag](Seconds d) { stop_flag.wait_for(d); }},
                         Seconds(s.poll_time), s.producer.time_zone);
   watcher.run(stop_flag);

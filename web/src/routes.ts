@@ -24,6 +24,7 @@ export const ROUTES: RouteInfo[] = [
   { path: '/multi_categorize', title: 'クロス集計', group: '分類', period: 'span', perspective: true, policy: true },
   { path: '/editor', title: '観点とカテゴリ', group: '分類', period: null, perspective: false, policy: false },
   { path: '/audios', title: '音声の記録', group: 'データ', period: 'span', perspective: false, policy: false },
+  { path: '/privacy', title: 'プライバシー', group: 'データ', period: null, perspective: false, policy: false },
   { path: '/settings', title: '設定', group: 'データ', period: null, perspective: false, policy: false },
   { path: '/about_this', title: 'このアプリについて', group: 'データ', period: null, perspective: false, policy: false },
 ];

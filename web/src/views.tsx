@@ -20,6 +20,7 @@ const LOADERS: Record<string, Loader> = {
   '/multi_categorize': () => import('./views/MultiCategorize').then((m) => m.MultiCategorizeView),
   '/editor': () => import('./views/Editor').then((m) => m.EditorView),
   '/audios': () => import('./views/Audios').then((m) => m.AudiosView),
+  '/privacy': () => import('./views/Privacy').then((m) => m.PrivacyView),
   '/settings': () => import('./views/Settings').then((m) => m.SettingsView),
   '/about_this': () => import('./views/About').then((m) => m.AboutView),
 };

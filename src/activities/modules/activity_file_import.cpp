@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "activities/modules/privacy_screen.h"
 #include "activities/records.h"
 #include "activities/storage/tables.h"
 #include "common/csv.h"
@@ -81,7 +82,8 @@ bool is_duplicate(const db::SqliteError& e) {
 
 }  // namespace
 
-ImportResult import_activity_file(db::Connection& db, std::string_view csv, ImportKind kind) {
+ImportResult import_activity_file(db::Connection& db, std::string_view csv, ImportKind kind,
+                                  const privacy::RuleSet& rules) {
   auto log = log::server_logger("server.activities");
   const bool audio = kind == ImportKind::kAudioActivity;
   auto insert = db.prepare(
@@ -108,7 +110,8 @@ ImportResult import_activity_file(db::Connection& db, std::string_view csv, Impo
         RowReader row(fields, reader.line(), 5);
         const Instant start = row.time(0), end = row.time(1);
         const std::int64_t duration = row.integer(2);
-        const std::string app = row.text(3, 128), title = row.text(4, 256);
+        std::string app = row.text(3, 128), title = row.text(4, 256);
+        privacy::screen(rules, app, title, privacy::Subject::kLabel);
         insert.reset();
         insert.bind_all(format_stored(start), format_stored(end), duration, app, title);
         shown = format_display(start) + " - " + format_display(end) + " " + app + " " + title;
@@ -116,9 +119,13 @@ ImportResult import_activity_file(db::Connection& db, std::string_view csv, Impo
         RowReader row(fields, reader.line(), 8);
         const Instant start = row.time(0);
         const std::int64_t duration = row.integer(1);
-        const double dx = row.number(2), dy = row.number(3);
-        const std::int64_t strokes = row.integer(4), scrolls = row.integer(5);
-        const std::string app = row.text(6, 128), title = row.text(7, 256);
+        double dx = row.number(2), dy = row.number(3);
+        std::int64_t strokes = row.integer(4), scrolls = row.integer(5);
+        std::string app = row.text(6, 128), title = row.text(7, 256);
+        if (screen_activity_texts(rules, app, title) == privacy::Outcome::kOmitted) {
+          dx = dy = 0;
+          strokes = scrolls = 0;
+        }
         insert.reset();
         insert.bind_all(format_stored(start), duration, dx, dy, strokes, scrolls, app, title);
         shown = format_display(start) + " " + app + " " + title;

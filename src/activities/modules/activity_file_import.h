@@ -18,6 +18,10 @@ namespace vk::db {
 class Connection;
 }
 
+namespace vk::privacy {
+class RuleSet;
+}
+
 namespace vk::activities {
 
 enum class ImportKind { kActivity, kAudioActivity };
@@ -40,7 +44,10 @@ struct ImportResult {
 // its start (or, for audio, its end) is already stored is skipped, counted
 // and logged at error level. The first unreadable row ends the import with
 // UnreadableRow; the rows before it stay stored, as they do when the database
-// fails. Must not be called inside a transaction of the caller.
-ImportResult import_activity_file(db::Connection& db, std::string_view csv, ImportKind kind);
+// fails. Every row's window passes `rules` first (modules/privacy_screen.h):
+// an omitted window is stored as a blank period. Must not be called inside a
+// transaction of the caller.
+ImportResult import_activity_file(db::Connection& db, std::string_view csv, ImportKind kind,
+                                  const privacy::RuleSet& rules);
 
 }  // namespace vk::activities

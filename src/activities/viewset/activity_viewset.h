@@ -12,9 +12,15 @@
 
 namespace vk::activities {
 
+// Records pass the privacy rules (modules/privacy_screen.h) on create,
+// replace and change.
 class ActivityViewSet : public rest::RecordViewSet {
  public:
   ActivityViewSet();
+
+ protected:
+  rest::Response create(rest::RequestContext& ctx) override;
+  rest::Response update(rest::RequestContext& ctx, std::int64_t id, bool partial) override;
 };
 
 class BulkCreateActivityView : public rest::ApiView {

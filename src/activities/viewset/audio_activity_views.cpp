@@ -3,9 +3,11 @@
 #include <stdexcept>
 
 #include "activities/modules/longest_duration.h"
+#include "activities/modules/privacy_screen.h"
 #include "activities/records.h"
 #include "activities/serializers/audio_activity_serializer.h"
 #include "activities/storage/activity_rows.h"
+#include "activities/viewset/screened_write.h"
 #include "common/datetime.h"
 #include "rest/query_params.h"
 #include "rest/record_serializer.h"
@@ -38,6 +40,7 @@ void CreateAudioActivityView::complete_record(rest::RequestContext& ctx, Json& r
   record["longest_title"] = longest ? Json(longest->title) : Json(nullptr);
   record["another_app"] = nullptr;
   record["another_title"] = nullptr;
+  screen_audio_body(*entry_rules(ctx.paths()), record);
 }
 
 rest::Response CreateAudioActivityView::post(rest::RequestContext& ctx) {
@@ -70,5 +73,24 @@ rest::Response AudioActivityView::get(rest::RequestContext& ctx) {
 }
 
 AudioActicityUpdateView::AudioActicityUpdateView() : RecordViewSet(audio_activity_kind()) {}
+
+rest::Response AudioActicityUpdateView::create(rest::RequestContext& ctx) {
+  Json body = ctx.take_data();
+  screen_audio_body(*entry_rules(ctx.paths()), body);
+  return screened_create(ctx, serializer_, body);
+}
+
+rest::Response AudioActicityUpdateView::update(rest::RequestContext& ctx, std::int64_t id,
+                                               bool partial) {
+  Json body = ctx.take_data();
+  if (partial) {
+    complete_pairs(ctx.db(), kAudioActivityTable, id, body,
+                   {{"start_app", "start_title"},
+                    {"longest_app", "longest_title"},
+                    {"another_app", "another_title"}});
+  }
+  screen_audio_body(*entry_rules(ctx.paths()), body);
+  return screened_update(ctx, serializer_, id, partial, body);
+}
 
 }  // namespace vk::activities

@@ -29,9 +29,14 @@ class AudioActivityView : public rest::ApiView {
   rest::Response get(rest::RequestContext& ctx) override;
 };
 
+// Window labels pass the privacy rules on create, replace and change.
 class AudioActicityUpdateView : public rest::RecordViewSet {
  public:
   AudioActicityUpdateView();
+
+ protected:
+  rest::Response create(rest::RequestContext& ctx) override;
+  rest::Response update(rest::RequestContext& ctx, std::int64_t id, bool partial) override;
 };
 
 }  // namespace vk::activities

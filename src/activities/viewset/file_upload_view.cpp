@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "activities/modules/activity_file_import.h"
+#include "activities/modules/privacy_screen.h"
 #include "activities/modules/upload_store.h"
 #include "activities/serializers/file_update_history_serializers.h"
 #include "common/files.h"
@@ -63,7 +64,7 @@ rest::Response FileUploadView::post(rest::RequestContext& ctx) {
       ctx.query("table") == "audio" ? ImportKind::kAudioActivity : ImportKind::kActivity;
   ImportResult result;
   try {
-    result = import_activity_file(db, read_file(copy), kind);
+    result = import_activity_file(db, read_file(copy), kind, *entry_rules(ctx.paths()));
   } catch (const std::exception& e) {
     // A failed import ends as a finished one does: with a final status and
     // without its copy, which nothing would ever remove.

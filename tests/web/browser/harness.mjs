@@ -109,6 +109,7 @@ export const PROBES = {
   working_time_chart: ['GET', `/api/Activity/working_time_chart/?${range()}`],
   periodical: ['GET', `/api/Activity/total_event_time_for_periodical/?${range()}&kind_of_period=day`],
   perspectives: ['GET', '/api/user_def/Perspective/'],
+  privacy_rules: ['GET', '/api/ext/privacy/rules/'],
   nested_perspective: ['GET', '/api/user_def/_Perspective/1/'],
   categories: ['GET', '/api/user_def/_Category/?p_id=1'],
   categorized_event: ['GET', `/api/Activity/categorized_event/?${range()}&p_id=1`],

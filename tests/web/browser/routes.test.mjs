@@ -23,6 +23,7 @@ const ROUTES = [
   ['/multi_categorize', '&span=month', 'multi_categorize', '[data-testid=multi-table]', ['perspectives', 'sort_out_by_multi_categories']],
   ['/editor', '', 'editor', '[data-testid=perspective-editor] li', ['perspectives', 'nested_perspective']],
   ['/audios', '', 'audios', '[data-testid=audio-table]', ['audio_list', 'audio_settings']],
+  ['/privacy', '', 'privacy', '#card-privacy-add form', ['privacy_rules']],
   ['/settings', '', 'settings', '#card-system-settings form', ['system_settings']],
   ['/about_this', '', 'about_this', '[data-testid=extent-count]', ['db_info']],
 ];

@@ -1,4 +1,4 @@
-#include "activities/modules/keyword_pattern.h"
+#include "patterns/keyword_pattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace vk::activities {
+namespace vk::patterns {
 namespace {
 
 std::string normalise(std::string_view text, utf8proc_option_t options) {
@@ -91,4 +91,4 @@ bool Regex::matches(std::string_view text) const {
                            reinterpret_cast<char*>(message));
 }
 
-}  // namespace vk::activities
+}  // namespace vk::patterns

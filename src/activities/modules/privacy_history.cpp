@@ -1,0 +1,187 @@
+#include "activities/modules/privacy_history.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <stdexcept>
+#include <utility>
+
+#include "activities/storage/tables.h"
+#include "privacy/rule_set.h"
+
+namespace vk::activities {
+namespace {
+
+using privacy::Outcome;
+using privacy::Subject;
+
+struct Screened {
+  Outcome outcome;
+  std::string app, title;
+};
+
+// Screens each distinct pair once: a year holds few distinct windows.
+class PairScreen {
+ public:
+  explicit PairScreen(const privacy::PrivacyRule& rule) : rules_(one_rule(rule)) {}
+
+  const Screened& operator()(const std::string& app, const std::string& title, Subject subject) {
+    auto key = std::make_tuple(app, title, subject);
+    auto it = seen_.find(key);
+    if (it != seen_.end()) return it->second;
+    Screened s{Outcome::kKept, app, title};
+    s.outcome = privacy::screen(rules_, s.app, s.title, subject);
+    return seen_.emplace(std::move(key), std::move(s)).first->second;
+  }
+
+ private:
+  static std::vector<privacy::PrivacyRule> one_rule(privacy::PrivacyRule rule) {
+    rule.enabled = true;
+    return {std::move(rule)};
+  }
+  privacy::RuleSet rules_;
+  std::map<std::tuple<std::string, std::string, Subject>, Screened> seen_;
+};
+
+constexpr const char* kAudioPairs[3][2] = {
+    {"start_app", "start_title"}, {"longest_app", "longest_title"}, {"another_app", "another_title"}};
+
+std::string since_clause(const std::optional<Instant>& since) {
+  return since ? " WHERE \"start_time\" >= ?" : "";
+}
+
+// Calls `window(id, duration, app, title, screened)` for each covered window
+// record and `audio(id, duration, labels)` for each covered audio record.
+template <typename OnWindow, typename OnAudio>
+void scan(db::Connection& db, const privacy::PrivacyRule& rule, std::optional<Instant> since,
+          OnWindow window, OnAudio audio) {
+  PairScreen screen(rule);
+  {
+    auto st = db.prepare("SELECT \"id\", \"duration\", \"app\", \"title\" FROM " +
+                         db::quote_ident(kActivityTable) + since_clause(since));
+    if (since) st.bind(1, format_stored(*since));
+    while (st.step()) {
+      if (st.is_null(2) || st.is_null(3)) continue;
+      const std::string app = st.get_text(2), title = st.get_text(3);
+      const Screened& s = screen(app, title, Subject::kWindowRecord);
+      if (s.outcome == Outcome::kKept) continue;
+      window(st.get_int(0), st.get_int(1), app, title, s);
+    }
+  }
+  auto st = db.prepare(
+      "SELECT \"id\", \"duration\", \"start_app\", \"start_title\", \"longest_app\", "
+      "\"longest_title\", \"another_app\", \"another_title\" FROM " +
+      db::quote_ident(kAudioActivityTable) + since_clause(since));
+  if (since) st.bind(1, format_stored(*since));
+  while (st.step()) {
+    std::vector<std::optional<Screened>> labels(3);
+    bool covered = false;
+    for (int p = 0; p < 3; ++p) {
+      const int a = 2 + 2 * p, t = a + 1;
+      if (st.is_null(a) || st.is_null(t)) continue;
+      const Screened& s = screen(st.get_text(a), st.get_text(t), Subject::kLabel);
+      if (s.outcome == Outcome::kKept) continue;
+      labels[p] = s;
+      covered = true;
+    }
+    if (covered) audio(st.get_int(0), st.get_int(1), labels);
+  }
+}
+
+void add_window(HistoryCoverage& c, std::map<std::pair<std::string, std::string>, size_t>& index,
+                std::int64_t duration, const std::string& app, const std::string& title,
+                const Screened& s) {
+  ++c.activity_records;
+  c.activity_seconds += duration;
+  auto [it, added] = index.emplace(std::pair{app, title}, c.windows.size());
+  if (added) c.windows.push_back(CoveredWindow{app, title, s.app, s.title, 0, 0});
+  auto& w = c.windows[it->second];
+  ++w.records;
+  w.seconds += duration;
+}
+
+HistoryCoverage covered(db::Connection& db, const privacy::PrivacyRule& rule,
+                        std::optional<Instant> since,
+                        const std::function<void(std::int64_t, const Screened&)>& on_window,
+                        const std::function<void(std::int64_t,
+                                                 const std::vector<std::optional<Screened>>&)>&
+                            on_audio) {
+  HistoryCoverage c;
+  std::map<std::pair<std::string, std::string>, size_t> index;
+  scan(
+      db, rule, since,
+      [&](std::int64_t id, std::int64_t duration, const std::string& app, const std::string& title,
+          const Screened& s) {
+        add_window(c, index, duration, app, title, s);
+        if (on_window) on_window(id, s);
+      },
+      [&](std::int64_t id, std::int64_t duration, const std::vector<std::optional<Screened>>& l) {
+        ++c.audio_records;
+        c.audio_seconds += duration;
+        if (on_audio) on_audio(id, l);
+      });
+  std::stable_sort(c.windows.begin(), c.windows.end(),
+                   [](const CoveredWindow& a, const CoveredWindow& b) {
+                     return a.seconds > b.seconds;
+                   });
+  return c;
+}
+
+}  // namespace
+
+HistoryCoverage cover_history(db::Connection& db, const privacy::PrivacyRule& rule,
+                              std::optional<Instant> since, std::size_t max_windows) {
+  HistoryCoverage c = covered(db, rule, since, nullptr, nullptr);
+  if (c.windows.size() > max_windows) c.windows.resize(max_windows);
+  return c;
+}
+
+HistoryCoverage apply_to_history(db::Connection& db, const privacy::PrivacyRule& rule) {
+  db.exec("PRAGMA secure_delete = ON");
+  db::Transaction tx(db);
+  auto window_update = db.prepare(
+      "UPDATE " + db::quote_ident(kActivityTable) +
+      " SET \"app\" = ?, \"title\" = ?, "
+      "\"distance_x\" = CASE WHEN ? THEN 0 ELSE \"distance_x\" END, "
+      "\"distance_y\" = CASE WHEN ? THEN 0 ELSE \"distance_y\" END, "
+      "\"strokes\" = CASE WHEN ? THEN 0 ELSE \"strokes\" END, "
+      "\"scrolls\" = CASE WHEN ? THEN 0 ELSE \"scrolls\" END WHERE \"id\" = ?");
+  std::vector<std::pair<std::int64_t, Screened>> windows;
+  std::vector<std::pair<std::int64_t, std::vector<std::optional<Screened>>>> audios;
+  // Collected first: the rows are not changed under the reading statement.
+  HistoryCoverage c = covered(
+      db, rule, std::nullopt, [&](std::int64_t id, const Screened& s) { windows.emplace_back(id, s); },
+      [&](std::int64_t id, const std::vector<std::optional<Screened>>& l) {
+        audios.emplace_back(id, l);
+      });
+  for (const auto& [id, s] : windows) {
+    const std::int64_t omitted = s.outcome == Outcome::kOmitted ? 1 : 0;
+    window_update.reset();
+    window_update.bind_all(s.app, s.title, omitted, omitted, omitted, omitted, id);
+    window_update.run();
+  }
+  for (const auto& [id, labels] : audios) {
+    for (int p = 0; p < 3; ++p) {
+      if (!labels[p]) continue;
+      auto st = db.prepare("UPDATE " + db::quote_ident(kAudioActivityTable) + " SET " +
+                           db::quote_ident(kAudioPairs[p][0]) + " = ?, " +
+                           db::quote_ident(kAudioPairs[p][1]) + " = ? WHERE \"id\" = ?");
+      st.bind_all(labels[p]->app, labels[p]->title, id);
+      st.run();
+    }
+  }
+  window_update.reset();
+  tx.commit();
+  return c;
+}
+
+void compact_database(db::Connection& db) {
+  db.exec("VACUUM");
+  auto st = db.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+  if (st.step() && st.get_int(0) != 0) {
+    throw std::runtime_error("the write-ahead log could not be emptied: the database is in use");
+  }
+}
+
+}  // namespace vk::activities
