@@ -20,6 +20,7 @@
 #include "backend/body_limits.h"
 #include "backend/dispatcher.h"
 #include "backend/guarded_http_server.h"
+#include "backend/http_request.h"
 #include "backend/urls.h"
 #include "common/heap.h"
 #include "common/logging.h"
@@ -27,28 +28,6 @@
 
 namespace vk::backend {
 namespace {
-
-rest::Request to_request(const httplib::Request& req) {
-  rest::Request r;
-  r.method = req.method;
-  const std::string& target = req.target.empty() ? req.path : req.target;
-  auto q = target.find('?');
-  r.raw_path = target.substr(0, q);
-  if (q != std::string::npos) r.query_string = target.substr(q + 1);
-  r.path = rest::percent_decode(r.raw_path, false).value_or(r.raw_path);
-  r.query = rest::parse_query(r.query_string);
-  for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
-  r.body = req.body;
-  r.multipart = req.is_multipart_form_data();
-  for (const auto& [name, part] : req.files) {
-    if (part.filename.empty()) {
-      r.form_fields.emplace_back(name, part.content);
-    } else {
-      r.files.push_back(rest::UploadedFile{name, part.filename, part.content_type, part.content});
-    }
-  }
-  return r;
-}
 
 // The bytes of the last streamed body written on this thread. httplib calls
 // the logger after the body, on the thread that wrote it.
@@ -194,7 +173,12 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
                             {"Referrer-Policy", "same-origin"},
                             {"Cross-Origin-Opener-Policy", "same-origin"}});
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    rest::Response answer = impl_->dispatcher.handle(to_request(req));
+    // The library hands a const view of the request it owns for this
+    // connection; after the handler it reads only the method, target and
+    // headers, so the body and the uploaded parts are moved out rather than
+    // copied (an upload may be 512 MiB).
+    rest::Response answer =
+        impl_->dispatcher.handle(to_request(const_cast<httplib::Request&>(req)));
     write_answer(std::move(answer), req, res);
   };
   http.Get(".*", handler);
