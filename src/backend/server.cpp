@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "backend/urls.h"
 #include "common/heap.h"
 #include "common/logging.h"
+#include "common/text.h"
 #include "rest/url.h"
 
 namespace vk::backend {
@@ -72,9 +74,35 @@ rest::BodyProducer pieces_of(std::string body) {
 // chunked transfer coding after the handler returned, outside any lock of the
 // server; a failure or a client gone midway cuts the connection, so that no
 // part passes for the whole.
+// A body the endpoint already encoded (a precompressed file) goes out as it
+// is. The library compresses a plain body of a text type for a client that
+// accepts it, whatever Content-Encoding says, but leaves a body of known
+// length from a provider alone.
+void write_encoded(std::string body, const std::string& content_type, httplib::Response& res) {
+  auto text = std::make_shared<std::string>(std::move(body));
+  const size_t size = text->size();
+  res.set_content_provider(size, content_type,
+                           [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (offset > text->size()) return false;
+                             length = std::min(length, text->size() - offset);
+                             return sink.write(text->data() + offset, length);
+                           });
+}
+
+bool is_encoded(const rest::Response& answer) {
+  for (const auto& [k, v] : answer.headers) {
+    if (text::ascii_lower(k) == "content-encoding" && !v.empty() && v != "identity") return true;
+  }
+  return false;
+}
+
 void write_answer(rest::Response answer, const httplib::Request& req, httplib::Response& res) {
   res.status = answer.status;
   for (auto& [k, v] : answer.headers) res.set_header(k, v);
+  if (!answer.stream && !answer.body.empty() && is_encoded(answer)) {
+    write_encoded(std::move(answer.body), answer.content_type, res);
+    return;
+  }
   if (!answer.stream && answer.body.size() >= kLargeBody) {
     answer.stream = pieces_of(std::move(answer.body));
   }
