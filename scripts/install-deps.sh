@@ -18,7 +18,8 @@ BUILD_PACKAGES=(
 command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
 TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox
-  sway foot util-linux postgresql-15)
+  sway foot util-linux postgresql-15
+  clang-14 libclang-rt-14-dev)
 
 # What scripts/package.sh uses besides the build: dpkg-buildflags and
 # dpkg-shlibdeps (dpkg-dev), and file, with which cpack finds the programs.

@@ -123,6 +123,9 @@ std::shared_ptr<const Predictor> PredictorManager::get_predictor(db::Connection&
   }
   auto predictor = load_predictor(db, p_id);
   std::lock_guard<std::mutex> lock(mu_);
+  // A deletion between the load and here must not leave the deleted
+  // predictor in use.
+  if (predictor && deleted_.count(predictor->get_name())) return nullptr;
   cache_[p_id] = predictor;
   return predictor;
 }
@@ -131,12 +134,19 @@ std::shared_ptr<const Predictor> PredictorManager::load_predictor(db::Connection
                                                                   std::int64_t p_id) {
   auto name = name_in_use(db, p_id);
   if (!name) return nullptr;
-  return load_from(*name);
+  try {
+    return load_from(*name);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (deleted_.count(*name)) return nullptr;
+    throw;
+  }
 }
 
 void PredictorManager::activate_predictor(std::int64_t p_id, const std::string& p_name) {
   auto predictor = load_from(p_name);
   std::lock_guard<std::mutex> lock(mu_);
+  deleted_.erase(p_name);
   cache_[p_id] = std::move(predictor);
 }
 
@@ -155,6 +165,7 @@ bool PredictorManager::delete_predictor(db::Connection& db, std::optional<std::i
   tx.commit();
   {
     std::lock_guard<std::mutex> lock(mu_);
+    deleted_.insert(p_name);
     auto it = cache_.find(*p_id);
     if (it != cache_.end() && it->second && it->second->get_name() == p_name) it->second.reset();
   }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -93,7 +94,10 @@ class PredictorManager {
   // load_predictor finds (also remembered when there is none).
   std::shared_ptr<const Predictor> get_predictor(db::Connection& db, std::int64_t p_id);
   // The predictor of the single record of `p_id` in use; nothing when no
-  // record or several are in use. Load errors reach the caller.
+  // record or several are in use, or when the record in use (as `db`'s
+  // snapshot still shows it) has been deleted since: the request then
+  // answers as it would just after the deletion. Load errors of a predictor
+  // not deleted reach the caller.
   std::shared_ptr<const Predictor> load_predictor(db::Connection& db, std::int64_t p_id);
   // Loads the folder `p_name` and caches it for `p_id`. No database change.
   void activate_predictor(std::int64_t p_id, const std::string& p_name);
@@ -142,6 +146,9 @@ class PredictorManager {
   const Clock clock_;
   std::mutex mu_;
   std::map<std::int64_t, std::shared_ptr<const Predictor>> cache_;  // guarded by mu_
+  // Names of the predictors deleted since start; guarded by mu_. A request
+  // reading on a snapshot taken before a deletion still sees its record.
+  std::set<std::string> deleted_;
 };
 
 }  // namespace vk::ai

@@ -56,17 +56,6 @@ void serve_as_download(rest::Response& r) {
   r.headers.emplace_back("Content-Security-Policy", "sandbox; default-src 'none'");
 }
 
-// The server library beneath compresses text/* bodies (and a few exact types)
-// itself for clients that accept it, without looking at Content-Encoding, so a
-// body already encoded must go out under a type it leaves alone. Scripts have
-// such a type among their registered ones; styles and pages have none and are
-// sent as they are (the library compresses them on the way).
-std::optional<std::string> encoded_content_type(const fs::path& file) {
-  const std::string ext = text::ascii_lower(file.extension().string());
-  if (ext == ".js" || ext == ".mjs") return "application/javascript; charset=utf-8";
-  return std::nullopt;
-}
-
 // Changes whenever the file is written again, which every build does.
 std::string etag_of(const fs::path& file, std::string_view suffix) {
   const auto written = fs::last_write_time(file).time_since_epoch().count();
@@ -247,15 +236,17 @@ rest::Response StaticFiles::handle(rest::RequestContext& ctx) {
   auto file = file_inside(root, relative);
   if (!file) return not_found(ctx);
   const bool immutable = is_content_hashed(relative);
-  if (auto encoded_type = encoded_content_type(*file)) {
-    auto br = file_inside(root, relative + ".br");
-    auto gz = file_inside(root, relative + ".gz");
+  auto br = file_inside(root, relative + ".br");
+  auto gz = file_inside(root, relative + ".gz");
+  if (br || gz) {
     const auto accepted = ctx.request().header("Accept-Encoding").value_or("");
     switch (choose_coding(accepted, br.has_value(), gz.has_value())) {
       case ContentCoding::kBrotli:
-        return cached_answer(ctx.request(), *br, ContentCoding::kBrotli, *encoded_type, immutable);
+        return cached_answer(ctx.request(), *br, ContentCoding::kBrotli, content_type_for(*file),
+                             immutable);
       case ContentCoding::kGzip:
-        return cached_answer(ctx.request(), *gz, ContentCoding::kGzip, *encoded_type, immutable);
+        return cached_answer(ctx.request(), *gz, ContentCoding::kGzip, content_type_for(*file),
+                             immutable);
       case ContentCoding::kIdentity:
         break;
     }

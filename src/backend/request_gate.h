@@ -14,6 +14,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "backend/writer_first_mutex.h"
 #include "rest/db_access.h"
 
 namespace vk::backend {
@@ -29,8 +30,8 @@ class RequestGate {
    private:
     friend class RequestGate;
     Pass() = default;
-    std::shared_lock<std::shared_mutex> beside_others_;
-    std::unique_lock<std::shared_mutex> alone_;
+    std::shared_lock<WriterFirstMutex> beside_others_;
+    std::unique_lock<WriterFirstMutex> alone_;
     std::unique_lock<std::mutex> writer_;
   };
 
@@ -39,8 +40,10 @@ class RequestGate {
   RequestGate& operator=(const RequestGate&) = delete;
 
   // Waits until a request of `access` may run: kRead and kReadThenWrite
-  // while no kExclusive request runs; kWrite also while no other writer
-  // does; kExclusive while no request at all does.
+  // while no kExclusive request runs or waits; kWrite also while no other
+  // writer runs; kExclusive while no request at all does. A kExclusive
+  // request that waits is let in before any request that comes after it, so
+  // a steady stream of reads cannot keep it out.
   Pass enter(rest::DbAccess access);
 
   // The lock a kReadThenWrite request takes for its write.
@@ -48,7 +51,7 @@ class RequestGate {
 
  private:
   // Held shared by every request and exclusively by a kExclusive one.
-  std::shared_mutex requests_;
+  WriterFirstMutex requests_;
   // Held by the one request that writes (kWrite for its whole run,
   // kReadThenWrite for its write).
   std::mutex writer_;

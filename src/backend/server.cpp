@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,35 +21,15 @@
 #include "backend/body_limits.h"
 #include "backend/dispatcher.h"
 #include "backend/guarded_http_server.h"
+#include "backend/http_request.h"
 #include "backend/urls.h"
 #include "common/heap.h"
 #include "common/logging.h"
+#include "common/text.h"
 #include "rest/url.h"
 
 namespace vk::backend {
 namespace {
-
-rest::Request to_request(const httplib::Request& req) {
-  rest::Request r;
-  r.method = req.method;
-  const std::string& target = req.target.empty() ? req.path : req.target;
-  auto q = target.find('?');
-  r.raw_path = target.substr(0, q);
-  if (q != std::string::npos) r.query_string = target.substr(q + 1);
-  r.path = rest::percent_decode(r.raw_path, false).value_or(r.raw_path);
-  r.query = rest::parse_query(r.query_string);
-  for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
-  r.body = req.body;
-  r.multipart = req.is_multipart_form_data();
-  for (const auto& [name, part] : req.files) {
-    if (part.filename.empty()) {
-      r.form_fields.emplace_back(name, part.content);
-    } else {
-      r.files.push_back(rest::UploadedFile{name, part.filename, part.content_type, part.content});
-    }
-  }
-  return r;
-}
 
 // The bytes of the last streamed body written on this thread. httplib calls
 // the logger after the body, on the thread that wrote it.
@@ -93,9 +74,35 @@ rest::BodyProducer pieces_of(std::string body) {
 // chunked transfer coding after the handler returned, outside any lock of the
 // server; a failure or a client gone midway cuts the connection, so that no
 // part passes for the whole.
+// A body the endpoint already encoded (a precompressed file) goes out as it
+// is. The library compresses a plain body of a text type for a client that
+// accepts it, whatever Content-Encoding says, but leaves a body of known
+// length from a provider alone.
+void write_encoded(std::string body, const std::string& content_type, httplib::Response& res) {
+  auto text = std::make_shared<std::string>(std::move(body));
+  const size_t size = text->size();
+  res.set_content_provider(size, content_type,
+                           [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (offset > text->size()) return false;
+                             length = std::min(length, text->size() - offset);
+                             return sink.write(text->data() + offset, length);
+                           });
+}
+
+bool is_encoded(const rest::Response& answer) {
+  for (const auto& [k, v] : answer.headers) {
+    if (text::ascii_lower(k) == "content-encoding" && !v.empty() && v != "identity") return true;
+  }
+  return false;
+}
+
 void write_answer(rest::Response answer, const httplib::Request& req, httplib::Response& res) {
   res.status = answer.status;
   for (auto& [k, v] : answer.headers) res.set_header(k, v);
+  if (!answer.stream && !answer.body.empty() && is_encoded(answer)) {
+    write_encoded(std::move(answer.body), answer.content_type, res);
+    return;
+  }
   if (!answer.stream && answer.body.size() >= kLargeBody) {
     answer.stream = pieces_of(std::move(answer.body));
   }
@@ -194,7 +201,12 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
                             {"Referrer-Policy", "same-origin"},
                             {"Cross-Origin-Opener-Policy", "same-origin"}});
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    rest::Response answer = impl_->dispatcher.handle(to_request(req));
+    // The library hands a const view of the request it owns for this
+    // connection; after the handler it reads only the method, target and
+    // headers, so the body and the uploaded parts are moved out rather than
+    // copied (an upload may be 512 MiB).
+    rest::Response answer =
+        impl_->dispatcher.handle(to_request(const_cast<httplib::Request&>(req)));
     write_answer(std::move(answer), req, res);
   };
   http.Get(".*", handler);

@@ -149,6 +149,12 @@ Connection Connection::open(const std::filesystem::path& path, OpenOptions optio
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   Connection c(db);
+  // Each commit reaches the disk before it is answered, in the write-ahead
+  // log as in the rollback journal: the watchers drop a record from their
+  // queue once the server has answered it, so a commit lost to a power cut
+  // would be a record lost for good. (NORMAL would only outlast a kill of
+  // the process.)
+  if (!options.read_only) c.exec("PRAGMA synchronous = FULL");
   if (options.foreign_keys) c.exec("PRAGMA foreign_keys = ON");
   if (options.keep_log_on_close) {
     check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr));

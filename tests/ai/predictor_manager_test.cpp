@@ -231,6 +231,28 @@ TEST_F(PredictorManagerTest, CacheFollowsActivationAndDeletion) {
   EXPECT_EQ(manager_.get_predictor(db(), p), nullptr);
 }
 
+// A categorisation reads on a snapshot taken before the predictor in use was
+// deleted: it answers as it would right after the deletion (no predictor),
+// not with a failure to load the removed files, and the deleted predictor
+// is not cached for later requests.
+TEST_F(PredictorManagerTest, ASnapshotFromBeforeADeletionGetsNoPredictor) {
+  std::int64_t p = two_categories(3);
+  auto record = manager_.create_predictor(db(), p, std::nullopt, std::nullopt);
+  db().exec("PRAGMA journal_mode = WAL");
+  db().exec("UPDATE activities_activitypredictor SET \"using\" = 1");
+  auto snapshot = db::Connection::open(paths().db());
+  snapshot.exec("BEGIN");
+  snapshot.exec("SELECT count(*) FROM activities_activitypredictor");
+
+  ASSERT_TRUE(manager_.delete_predictor(db(), p, *record.name));
+  ASSERT_EQ(count("SELECT count(*) FROM activities_activitypredictor"), 0);
+  std::shared_ptr<const Predictor> got;
+  EXPECT_NO_THROW(got = manager_.get_predictor(snapshot, p));
+  EXPECT_EQ(got, nullptr);
+  snapshot.exec("COMMIT");
+  EXPECT_EQ(manager_.get_predictor(db(), p), nullptr);
+}
+
 TEST_F(PredictorManagerTest, SeveralActiveRecordsMeanNoPredictor) {
   std::int64_t p = two_categories(3);
   manager_.create_predictor(db(), p, std::nullopt, std::nullopt);

@@ -99,6 +99,11 @@ class StaticAnswerTest : public ApiTest {
     write_text(f / "app.js", "import './chunks/view-AbCd12_9.js';\n");
     write_text(f / "app.js.br", "BROTLI APP");
     write_text(f / "app.js.gz", "GZIP APP");
+    write_text(f / "style.css", "body { color: black; }\n");
+    write_text(f / "style.css.br", "BROTLI STYLE");
+    write_text(f / "style.css.gz", "GZIP STYLE");
+    write_text(f / "chunks" / "big-Bb345678.js", "export const big = 1;\n");
+    write_text(f / "chunks" / "big-Bb345678.js.gz", std::string(3 << 19, 'G'));
   }
 
   Reply get_with(const std::string& target, HeaderList headers) { return get(target, headers); }
@@ -142,6 +147,42 @@ TEST_F(StaticAnswerTest, CompressedCopiesFollowAcceptEncoding) {
     EXPECT_EQ(r.header("Content-Encoding").value_or(""), c.encoding);
     EXPECT_THAT(r.header("Content-Type").value_or(""), HasSubstr("javascript"));
     EXPECT_THAT(r.header("Vary").value_or(""), HasSubstr("Accept-Encoding"));
+  }
+}
+
+// Styles are of a type the server library compresses on its own, and a
+// copy of over 1 MiB is of a size that goes out in pieces: both still go out
+// byte for byte as stored, under their own type, encoded once.
+TEST_F(StaticAnswerTest, PrecompressedCopiesOfAnyTypeAndSizeAreSentAsTheyAre) {
+  struct Case {
+    std::string target;
+    std::string accept;
+    std::string body;
+    std::string encoding;
+    std::string type;
+  };
+  const std::vector<Case> cases = {
+      {"/static/style.css", "gzip, deflate, br", "BROTLI STYLE", "br", "text/css"},
+      {"/static/style.css", "gzip", "GZIP STYLE", "gzip", "text/css"},
+      {"/static/style.css", "", "body { color: black; }\n", "", "text/css"},
+      {"/static/chunks/big-Bb345678.js", "gzip, br", std::string(3 << 19, 'G'), "gzip",
+       "javascript"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target + " with Accept-Encoding: " + c.accept);
+    HeaderList headers;
+    if (!c.accept.empty()) headers.emplace_back("Accept-Encoding", c.accept);
+    Reply r = get_with(c.target, headers);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body.size(), c.body.size());
+    EXPECT_TRUE(r.body == c.body);
+    EXPECT_EQ(count_of(r, "Content-Encoding"), c.encoding.empty() ? 0 : 1);
+    EXPECT_EQ(r.header("Content-Encoding").value_or(""), c.encoding);
+    EXPECT_THAT(r.header("Content-Type").value_or(""), HasSubstr(c.type));
+    EXPECT_THAT(r.header("Vary").value_or(""), HasSubstr("Accept-Encoding"));
+    if (!c.encoding.empty()) {
+      EXPECT_EQ(r.header("Content-Length").value_or(""), std::to_string(c.body.size()));
+    }
   }
 }
 

@@ -1,0 +1,157 @@
+#include "fuzz/entry_points.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "activities/modules/activity_file_import.h"
+#include "activities/serializers/audio_settings_serializer.h"
+#include "backend/http_request.h"
+#include "common/datetime.h"
+#include "common/ini.h"
+#include "common/sqlite.h"
+#include "rest/errors.h"
+#include "rest/json_body.h"
+#include "rest/query_params.h"
+#include "rest/url.h"
+
+namespace vk::fuzz {
+namespace {
+
+constexpr int kRead = 200;
+constexpr int kRefused = 400;
+
+constexpr int kWrong = 500;
+
+// What an endpoint does with a body: copies it, writes it out. What is
+// written must read back as the same value.
+bool survives_round_trip(const Json& value) {
+  Json copy = value;
+  return rest::parse_json_body(copy.dump()) == value;
+}
+
+// A time read from a query must be one the store can keep and read back.
+bool stores_and_reads_back(Instant t) {
+  auto back = parse_stored(format_stored(t));
+  return back && *back == t;
+}
+
+// The schema of a fresh installation, read once.
+const std::string& schema() {
+  static const std::string text = [] {
+    std::ifstream in(VK_FUZZ_SCHEMA_SQL, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }();
+  return text;
+}
+
+// Lets a test read raw bytes the way a connection thread of the server does.
+class RequestReader : public httplib::Server {
+ public:
+  RequestReader() {
+    set_payload_max_length(1024 * 1024);
+    auto take = [this](const httplib::Request& req, httplib::Response& res) {
+      rest::Request r = backend::to_request(const_cast<httplib::Request&>(req));
+      handled_ = true;
+      size_t bytes = r.body.size();
+      for (const auto& f : r.files) bytes += f.filename.size() + f.content.size();
+      for (const auto& [k, v] : r.form_fields) bytes += k.size() + v.size();
+      res.status = 200;
+      res.set_content(std::to_string(bytes), "text/plain");
+    };
+    Get(".*", take);
+    Post(".*", take);
+    Put(".*", take);
+  }
+
+  bool read(std::string_view bytes) {
+    handled_ = false;
+    httplib::detail::BufferStream stream;
+    stream.write(bytes.data(), bytes.size());
+    bool closed = false;
+    process_request(stream, true, closed, [](httplib::Request&) {});
+    return handled_;
+  }
+
+ private:
+  bool handled_ = false;
+};
+
+}  // namespace
+
+int feed_json_body(std::string_view bytes) {
+  try {
+    return survives_round_trip(rest::parse_json_body(bytes)) ? kRead : kWrong;
+  } catch (const rest::ParseError&) {
+    return kRefused;
+  }
+}
+
+int feed_query(std::string_view bytes) {
+  (void)rest::percent_decode(bytes, true);
+  for (const auto& [name, value] : rest::parse_query(bytes)) {
+    (void)parse_query_datetime(value);
+    (void)parse_iso_input(value);
+    (void)parse_stored(value);
+    (void)parse_sending(value);
+    for (std::string_view offset : {"", "+09:00", "-14:00"}) {
+      try {
+        Instant t = rest::parse_datetime_param(name, value, offset);
+        (void)format_iso(t);
+        if (!stores_and_reads_back(t)) return kWrong;
+      } catch (const std::runtime_error&) {
+        // refused with a message naming the parameter: a 400
+      }
+    }
+    if (auto t = parse_iso_input(value)) {
+      (void)format_iso(*t);
+      (void)format_display(*t);
+      if (!stores_and_reads_back(*t)) return kWrong;
+    }
+  }
+  return kRead;
+}
+
+int feed_csv_import(std::string_view bytes) {
+  if (bytes.empty()) return kRefused;
+  const auto kind = (static_cast<unsigned char>(bytes[0]) & 1)
+                        ? activities::ImportKind::kAudioActivity
+                        : activities::ImportKind::kActivity;
+  auto db = db::Connection::open(":memory:");
+  db.exec(schema());
+  try {
+    activities::import_activity_file(db, bytes.substr(1), kind);
+    return kRead;
+  } catch (const activities::UnreadableRow&) {
+    return kRefused;
+  }
+}
+
+int feed_http_request(std::string_view bytes) {
+  static RequestReader reader;
+  return reader.read(bytes) ? kRead : kRefused;
+}
+
+int feed_settings(std::string_view bytes) {
+  int status = kRefused;
+  try {
+    IniFile ini = IniFile::parse(bytes);
+    (void)ini.get("DEFAULT", "Ev_producer_class");
+    (void)ini.has_section("Server");
+    status = kRead;
+  } catch (const IniError&) {
+  }
+  try {
+    activities::AudioSettingsSerializer::check_change(rest::parse_json_body(bytes));
+    status = kRead;
+  } catch (const rest::HttpError&) {
+  }
+  return status;
+}
+
+}  // namespace vk::fuzz
