@@ -7,7 +7,10 @@
 //                              one line per input event until its standard
 //                              input ends: "press X Y BUTTON",
 //                              "release X Y BUTTON", "scroll DX DY", "key" or
-//                              "arrow"; then "stopped"
+//                              "arrow"; also "active" after each look of
+//                              the desktop's idle signal (Wayland) that
+//                              finds the user active; then "stopped"
+//   probe_tool input           prints the input source's name and message
 //
 // Exit code 1 with the error on standard error when the probe fails.
 #include <iostream>
@@ -17,6 +20,7 @@
 
 #include "probes/audio_probe.h"
 #include "probes/input_listener.h"
+#include "probes/input_source_choice.h"
 #include "probes/window_probe.h"
 
 using namespace vk::awatch;
@@ -31,6 +35,13 @@ int main(int argc, char** argv) {
     }
     if (what == "audio") {
       std::cout << (make_audio_probe()->is_audio_active() ? "active" : "silent") << std::endl;
+      return 0;
+    }
+    if (what == "input") {
+      system_input_listeners();
+      auto choice = remembered_input_source_choice();
+      if (!choice) throw std::runtime_error("no input source was chosen");
+      std::cout << input_source_name(choice->kind) << "\t" << choice->message << std::endl;
       return 0;
     }
     if (what == "listen") {
@@ -49,11 +60,13 @@ int main(int argc, char** argv) {
            }});
       auto keyboard = system_input_listeners().start_keyboard(
           [&](Key k) { say(k == Key::kOther ? "key" : "arrow"); });
+      auto activity = system_input_listeners().start_activity([&] { say("active"); });
       say("listening");
       // The script closes our input once it has seen the events it expects.
       std::cin.ignore(std::numeric_limits<std::streamsize>::max());
       mouse->stop();
       keyboard->stop();
+      activity->stop();
       say("stopped");
       return 0;
     }
@@ -61,6 +74,6 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << std::endl;
     return 1;
   }
-  std::cerr << "usage: probe_tool window|audio|listen" << std::endl;
+  std::cerr << "usage: probe_tool window|audio|input|listen" << std::endl;
   return 2;
 }

@@ -1,0 +1,17 @@
+// The idle sources of Linux desktops (idle_source.h).
+#pragma once
+
+#include <memory>
+
+#include "probes/idle_source.h"
+
+namespace vk::awatch {
+
+enum class WaylandIdleProtocol { kExtIdleNotify, kKdeIdle };
+
+// An idle notification of the compositor named by WAYLAND_DISPLAY, through
+// `protocol` (idle_source_wayland_linux.cpp). Throws InputListenerError when
+// the compositor cannot be reached or does not offer it.
+std::unique_ptr<IdleSource> make_wayland_idle_source(WaylandIdleProtocol protocol);
+
+}  // namespace vk::awatch
