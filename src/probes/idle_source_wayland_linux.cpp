@@ -37,8 +37,7 @@ class WaylandIdleSource final : public IdleSource {
     }
     const auto timeout = static_cast<uint32_t>(kActiveWithin.count());
     if (ext_notifier_ != nullptr) {
-      ext_notification_ =
-          ext_idle_notifier_v1_get_idle_notification(ext_notifier_, timeout, seat_);
+      ext_notification_ = ext_idle_notifier_v1_get_idle_notification(ext_notifier_, timeout, seat_);
       ext_idle_notification_v1_add_listener(ext_notification_, &kExtListener, this);
     } else {
       kde_timeout_ = org_kde_kwin_idle_get_idle_timeout(kde_idle_, seat_, timeout);

@@ -14,4 +14,11 @@ enum class WaylandIdleProtocol { kExtIdleNotify, kKdeIdle };
 // the compositor cannot be reached or does not offer it.
 std::unique_ptr<IdleSource> make_wayland_idle_source(WaylandIdleProtocol protocol);
 
+// GNOME's idle time, org.gnome.Mutter.IdleMonitor on the session bus
+// (idle_source_dbus_linux.cpp). Throws InputListenerError when it does not
+// answer.
+std::unique_ptr<IdleSource> make_mutter_idle_source();
+// The session's idle time from org.freedesktop.ScreenSaver (KDE Plasma).
+std::unique_ptr<IdleSource> make_screensaver_idle_source();
+
 }  // namespace vk::awatch

@@ -161,7 +161,7 @@ class EvdevListener final : public InputListener {
   const KeyCallback keys_;
   int wake_[2] = {-1, -1};
   std::map<std::string, Device> devices_;  // by node path; see rescan()
-  std::mutex stop_mu_;                      // serialises stop()
+  std::mutex stop_mu_;                     // serialises stop()
   std::thread thread_;
 };
 

@@ -31,6 +31,7 @@ InputFacts input_facts() {
   InputFacts f;
   f.x11 = choose_window_probe(session).kind == WindowProbeKind::kX11;
   f.wayland_globals = session.wayland_globals;
+  f.bus_names = session.bus_names;
   if (!f.x11) {
     f.readable_input_devices = readable_input_devices();
     f.in_input_group = in_input_group();
@@ -58,7 +59,11 @@ std::unique_ptr<InputListeners> chosen_listeners() {
     case InputSourceKind::kKdeIdle:
       return make_idle_input_listeners(
           [] { return make_wayland_idle_source(WaylandIdleProtocol::kKdeIdle); });
-    default:
+    case InputSourceKind::kMutterIdle:
+      return make_idle_input_listeners(make_mutter_idle_source);
+    case InputSourceKind::kScreenSaver:
+      return make_idle_input_listeners(make_screensaver_idle_source);
+    case InputSourceKind::kNone:
       break;
   }
   return std::make_unique<NoInputListeners>();

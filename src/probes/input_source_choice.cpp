@@ -35,8 +35,9 @@ InputSourceChoice choose_input_source(const InputFacts& f) {
   if (f.readable_input_devices > 0) {
     return {K::kEvdev,
             "Wayland session: key strokes, drags and scrolls are counted from the input "
-            "devices (/dev/input/event*, " + std::to_string(f.readable_input_devices) +
-                " readable" + (f.in_input_group ? ", as a member of the group `input`" : "") +
+            "devices (/dev/input/event*, " +
+                std::to_string(f.readable_input_devices) + " readable" +
+                (f.in_input_group ? ", as a member of the group `input`" : "") +
                 "). Only counts are kept, never which key was pressed."};
   }
   const char* idle_by = nullptr;

@@ -14,13 +14,13 @@
 namespace vk::awatch {
 
 enum class InputSourceKind {
-  kX11Record,     // the X server's RECORD extension: counts
-  kEvdev,         // /dev/input/event*: counts, never a key code
-  kExtIdleNotify, // ext_idle_notifier_v1 of the compositor: activity only
-  kKdeIdle,       // org_kde_kwin_idle of the compositor: activity only
-  kMutterIdle,    // org.gnome.Mutter.IdleMonitor on the session bus: activity only
-  kScreenSaver,   // org.freedesktop.ScreenSaver's GetSessionIdleTime: activity only
-  kNone,          // nothing: every stretch of 180 polls becomes a blank period
+  kX11Record,      // the X server's RECORD extension: counts
+  kEvdev,          // /dev/input/event*: counts, never a key code
+  kExtIdleNotify,  // ext_idle_notifier_v1 of the compositor: activity only
+  kKdeIdle,        // org_kde_kwin_idle of the compositor: activity only
+  kMutterIdle,     // org.gnome.Mutter.IdleMonitor on the session bus: activity only
+  kScreenSaver,    // org.freedesktop.ScreenSaver's GetSessionIdleTime: activity only
+  kNone,           // nothing: every stretch of 180 polls becomes a blank period
 };
 
 // What the session offers for input.

@@ -19,6 +19,12 @@ std::string window_probe_state_json(const WindowProbeChoice& choice,
     case WindowProbeKind::kWlroots:
       kind = "wlroots";
       break;
+    case WindowProbeKind::kGnome:
+      kind = "gnome";
+      break;
+    case WindowProbeKind::kKwin:
+      kind = "kwin";
+      break;
     case WindowProbeKind::kNone:
       break;
   }

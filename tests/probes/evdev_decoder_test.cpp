@@ -27,15 +27,15 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> decode(const std::vector<Event>& events) {
   std::vector<std::string> calls;
-  EvdevDecoder d(
-      {[&](double x, double y, int button, bool pressed) {
-         calls.push_back(std::string(pressed ? "press " : "release ") + std::to_string(int(x)) +
-                         "," + std::to_string(int(y)) + " b" + std::to_string(button));
-       },
-       [&](double, double, int dx, int dy) {
-         calls.push_back("scroll " + std::to_string(dx) + "," + std::to_string(dy));
-       }},
-      [&](Key k) { calls.push_back(k == Key::kOther ? "key" : "arrow"); });
+  EvdevDecoder d({[&](double x, double y, int button, bool pressed) {
+                    calls.push_back(std::string(pressed ? "press " : "release ") +
+                                    std::to_string(int(x)) + "," + std::to_string(int(y)) + " b" +
+                                    std::to_string(button));
+                  },
+                  [&](double, double, int dx, int dy) {
+                    calls.push_back("scroll " + std::to_string(dx) + "," + std::to_string(dy));
+                  }},
+                 [&](Key k) { calls.push_back(k == Key::kOther ? "key" : "arrow"); });
   for (const Event& e : events) d.feed(e.type, e.code, e.value);
   return calls;
 }
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AKeyCountsOnItsPressOnly",
              {{EV_MSC, MSC_SCAN, 30}, {EV_KEY, KEY_A, 1}, kSyn, {EV_KEY, KEY_A, 0}, kSyn},
              {"key"}},
-        Case{"AHeldKeyCountsOnce", {{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 2}, {EV_KEY, KEY_B, 2}},
+        Case{"AHeldKeyCountsOnce",
+             {{EV_KEY, KEY_B, 1}, {EV_KEY, KEY_B, 2}, {EV_KEY, KEY_B, 2}},
              {"key"}},
         Case{"ArrowsAreToldApart",
              {{EV_KEY, KEY_UP, 1}, {EV_KEY, KEY_LEFT, 1}, {EV_KEY, KEY_ENTER, 1}},

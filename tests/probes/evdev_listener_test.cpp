@@ -88,7 +88,8 @@ TEST(EvdevListener, CountsWhatAVirtualDeviceTypes) {
     heard.push_back(std::move(s));
   };
   auto listeners = make_evdev_input_listeners();
-  auto keyboard = listeners->start_keyboard([&](Key k) { say(k == Key::kOther ? "key" : "arrow"); });
+  auto keyboard =
+      listeners->start_keyboard([&](Key k) { say(k == Key::kOther ? "key" : "arrow"); });
   auto mouse = listeners->start_mouse(
       {[&](double x, double y, int b, bool pressed) {
          say((pressed ? "press " : "release ") + std::to_string(int(x)) + "," +
