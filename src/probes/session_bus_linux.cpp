@@ -26,9 +26,9 @@ SessionBus::~SessionBus() {
 std::optional<std::string> SessionBus::name_owner(const std::string& name) {
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
-  const int c = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                   "org.freedesktop.DBus", "GetNameOwner", &error, &reply, "s",
-                                   name.c_str());
+  const int c =
+      sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "GetNameOwner", &error, &reply, "s", name.c_str());
   sd_bus_error_free(&error);
   if (c < 0) return std::nullopt;
   std::optional<std::string> answer;

@@ -41,13 +41,14 @@ class GnomeWindowProbe final : public WindowProbe {
     const auto owner = bus_->name_owner(kService);
     if (!owner) throw WindowProbeError(kGnomeExtensionMissing);
     if (owner != bus_->name_owner(kShell)) {
-      throw WindowProbeError(std::string(kService) + " is owned by a program other than GNOME Shell");
+      throw WindowProbeError(std::string(kService) +
+                             " is owned by a program other than GNOME Shell");
     }
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const int r = sd_bus_call_method(bus_->get(), kService, "/org/vekaro/WindowProbe",
-                                     "org.vekaro.WindowProbe1", "GetActiveWindow", &error, &reply,
-                                     "");
+    const int r =
+        sd_bus_call_method(bus_->get(), kService, "/org/vekaro/WindowProbe",
+                           "org.vekaro.WindowProbe1", "GetActiveWindow", &error, &reply, "");
     if (r < 0) {
       const std::string why = error.message != nullptr ? error.message : std::strerror(-r);
       sd_bus_error_free(&error);

@@ -119,14 +119,15 @@ class KwinWindowProbe final : public WindowProbe {
     const std::filesystem::path file = std::filesystem::path(runtime) / "ve-karo-kwin-window.js";
     write_file_atomic(file, kScript);
     call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", "s", kPlugin);
-    sd_bus_message* reply = call("/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss",
-                                 file.c_str(), kPlugin);
+    sd_bus_message* reply =
+        call("/Scripting", "org.kde.kwin.Scripting", "loadScript", "ss", file.c_str(), kPlugin);
     int32_t id = -1;
     if (reply != nullptr) sd_bus_message_read(reply, "i", &id);
     sd_bus_message_unref(reply);
     if (id < 0) throw WindowProbeError("KWin did not load the window script");
     // Plasma 5.27 and 6 name the script /Scripting/Script<id>, older ones /<id>.
-    const std::string paths[] = {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)};
+    const std::string paths[] = {"/Scripting/Script" + std::to_string(id),
+                                 "/" + std::to_string(id)};
     bool ran = false;
     for (const auto& path : paths) {
       sd_bus_message* m = call(path.c_str(), "org.kde.kwin.Script", "run", "");
@@ -202,6 +203,8 @@ class KwinWindowProbe final : public WindowProbe {
 
 }  // namespace
 
-std::unique_ptr<WindowProbe> make_kwin_window_probe() { return std::make_unique<KwinWindowProbe>(); }
+std::unique_ptr<WindowProbe> make_kwin_window_probe() {
+  return std::make_unique<KwinWindowProbe>();
+}
 
 }  // namespace vk::awatch
