@@ -10,7 +10,7 @@ BUILD_PACKAGES=(
   libsqlite3-dev sqlite3 libcpp-httplib-dev libcurl4-openssl-dev nlohmann-json3-dev
   libhowardhinnant-date-dev libpcre2-dev libutf8proc-dev mecab libmecab-dev mecab-ipadic-utf8
   liblbfgs-dev libeigen3-dev libspdlog-dev libfmt-dev qt6-base-dev libx11-dev libxcb-ewmh-dev
-  libxtst-dev libwayland-dev libwayland-bin wayland-protocols
+  libxtst-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev
   libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsodium-dev
   nodejs
 )
@@ -18,7 +18,7 @@ BUILD_PACKAGES=(
 command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
 TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox
-  sway foot util-linux postgresql-15
+  sway foot wtype util-linux dbus-daemon python3-dbusmock postgresql-15
   clang-14 libclang-rt-14-dev)
 
 # What scripts/package.sh uses besides the build: dpkg-buildflags and

@@ -8,7 +8,8 @@
 namespace vk::backend {
 
 rest::Response WindowProbeView::get(rest::RequestContext& ctx) {
-  Json answer{{"probe", nullptr}, {"message", nullptr}};
+  Json answer{
+      {"probe", nullptr}, {"message", nullptr}, {"input", nullptr}, {"input_message", nullptr}};
   std::ifstream in(ctx.paths().window_probe_state(), std::ios::binary);
   if (in) {
     std::ostringstream text;
@@ -20,6 +21,11 @@ rest::Response WindowProbeView::get(rest::RequestContext& ctx) {
         state.value("message", Json()).is_string()) {
       answer["probe"] = state["probe"];
       answer["message"] = state["message"];
+      if (state.value("input", Json()).is_string() &&
+          state.value("input_message", Json()).is_string()) {
+        answer["input"] = state["input"];
+        answer["input_message"] = state["input_message"];
+      }
     }
   }
   return rest::Response::json(200, answer);

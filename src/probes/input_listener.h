@@ -23,6 +23,8 @@ struct MouseCallbacks {
   std::function<void(double x, double y, int dx, int dy)> on_scroll;
 };
 using KeyCallback = std::function<void(Key key)>;
+// The user is active: input arrived within about the last second.
+using ActivityCallback = std::function<void()>;
 
 class InputListenerError : public std::runtime_error {
  public:
@@ -45,6 +47,12 @@ class InputListeners {
   // listener has stopped.
   virtual std::unique_ptr<InputListener> start_mouse(MouseCallbacks callbacks) = 0;
   virtual std::unique_ptr<InputListener> start_keyboard(KeyCallback on_press) = 0;
+  // Activity without counts, from sources that know only whether the user is
+  // active (a compositor's idle signal): `on_activity` runs at least once per
+  // second while input arrives, and within a second of a single input. Sources
+  // that count input report through the other listeners; theirs (the default)
+  // never calls.
+  virtual std::unique_ptr<InputListener> start_activity(ActivityCallback on_activity);
 };
 
 // The listeners of this system. Lives for the whole process; thread-safe.

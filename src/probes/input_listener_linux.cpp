@@ -4,7 +4,7 @@
 // of its own, whose XRecordEnableContext blocks on the listener's thread; a
 // second (control) connection creates the recording context and, to stop,
 // disables it, which makes XRecordEnableContext return.
-#include "probes/input_listener.h"
+#include "probes/input_listeners_linux.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -178,9 +178,8 @@ class X11InputListeners final : public InputListeners {
 
 }  // namespace
 
-InputListeners& system_input_listeners() {
-  static X11InputListeners listeners;
-  return listeners;
+std::unique_ptr<InputListeners> make_x11_input_listeners() {
+  return std::make_unique<X11InputListeners>();
 }
 
 }  // namespace vk::awatch

@@ -29,6 +29,10 @@ bool desktop_is(const std::string& desktops, std::string_view name) {
   }
 }
 
+bool on_bus(const SessionFacts& f, std::string_view name) {
+  return f.bus_names && f.bus_names->contains(std::string(name));
+}
+
 bool offers(const SessionFacts& f, std::string_view global) {
   return f.wayland_globals && f.wayland_globals->contains(std::string(global));
 }
@@ -80,17 +84,34 @@ WindowProbeChoice choose_window_probe(const SessionFacts& f) {
                                            "): the active window is read through "
                                            "zwlr_foreign_toplevel_manager_v1"};
   }
+  if (desktop_is(f.current_desktop, "gnome") && on_bus(f, "org.gnome.Shell")) {
+    std::string message =
+        "Wayland session (GNOME): the active window is read through Ve-Karo's GNOME Shell "
+        "extension (window-probe@ve-karo) on the session bus";
+    if (!on_bus(f, "org.vekaro.WindowProbe")) {
+      message +=
+          ". Windows are not recorded until it runs: enable it with `gnome-extensions "
+          "enable window-probe@ve-karo`, then log out and in again";
+    }
+    return {WindowProbeKind::kGnome, message};
+  }
+  if (desktop_is(f.current_desktop, "kde") && on_bus(f, "org.kde.KWin")) {
+    return {WindowProbeKind::kKwin,
+            "Wayland session (KDE Plasma): the active window is reported by a KWin script that "
+            "Ve-Karo loads through org.kde.kwin.Scripting"};
+  }
   if (desktop_is(f.current_desktop, "gnome")) {
     return {WindowProbeKind::kNone,
-            "Windows are not recorded: GNOME on Wayland shows the window in front to no other "
-            "program, and Ve-Karo cannot read it there yet. Until it can, choose \"GNOME on "
-            "Xorg\" on the log-in screen (the gear button) to have your windows recorded."};
+            "Windows are not recorded: GNOME on Wayland shows the window in front only through "
+            "Ve-Karo's shell extension on the session bus, and the session bus or GNOME Shell "
+            "on it cannot be reached. Start Ve-Karo inside your desktop session, or choose "
+            "\"GNOME on Xorg\" on the log-in screen (the gear button)."};
   }
   if (desktop_is(f.current_desktop, "kde")) {
     return {WindowProbeKind::kNone,
-            "Windows are not recorded: KDE Plasma on Wayland shows the window in front to no "
-            "other program, and Ve-Karo cannot read it there yet. Until it can, choose "
-            "\"Plasma (X11)\" on the log-in screen to have your windows recorded."};
+            "Windows are not recorded: KDE Plasma on Wayland shows the window in front only to "
+            "a KWin script, and KWin cannot be reached on the session bus. Start Ve-Karo inside "
+            "your desktop session, or choose \"Plasma (X11)\" on the log-in screen."};
   }
   return {WindowProbeKind::kNone,
           "Windows are not recorded: " + desktop_name(f) +

@@ -20,11 +20,16 @@ struct SessionFacts {
   // The interface names the Wayland compositor offers; nothing when no
   // connection to it could be made.
   std::optional<std::set<std::string>> wayland_globals;
+  // The names owned on the session bus; nothing when it cannot be reached
+  // (or was not asked: only Wayland sessions need it).
+  std::optional<std::set<std::string>> bus_names;
 };
 
 enum class WindowProbeKind {
   kX11,      // _NET_ACTIVE_WINDOW of the X display
   kWlroots,  // zwlr_foreign_toplevel_manager_v1 of the Wayland compositor
+  kGnome,    // Ve-Karo's GNOME Shell extension on the session bus
+  kKwin,     // a KWin script reporting to the probe on the session bus
   kNone,     // no probe can give right answers in this session
 };
 
@@ -45,7 +50,8 @@ void remember_window_probe_choice(const WindowProbeChoice& choice);
 std::optional<WindowProbeChoice> remembered_window_probe_choice();
 
 // The facts of this process: its environment, and the globals of the Wayland
-// display it names (a short connection, closed again). Defined per system.
+// display it names and the names on the session bus (short connections,
+// closed again). Defined per system.
 SessionFacts session_facts();
 
 }  // namespace vk::awatch

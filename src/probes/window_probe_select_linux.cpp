@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/logging.h"
+#include "probes/session_bus_linux.h"
 #include "probes/window_probe.h"
 #include "probes/window_probe_choice.h"
 #include "probes/window_probes_linux.h"
@@ -31,7 +32,10 @@ SessionFacts session_facts() {
   f.wayland_display = env("WAYLAND_DISPLAY");
   f.x_display = env("DISPLAY");
   f.current_desktop = env("XDG_CURRENT_DESKTOP");
-  if (!f.wayland_display.empty()) f.wayland_globals = wayland_globals();
+  if (!f.wayland_display.empty()) {
+    f.wayland_globals = wayland_globals();
+    f.bus_names = session_bus_names();
+  }
   return f;
 }
 
@@ -46,6 +50,12 @@ std::unique_ptr<WindowProbe> make_platform_window_probe() {
     case WindowProbeKind::kWlroots:
       log->info("{}", choice.message);
       return make_wlroots_window_probe();
+    case WindowProbeKind::kGnome:
+      log->info("{}", choice.message);
+      return make_gnome_window_probe();
+    case WindowProbeKind::kKwin:
+      log->info("{}", choice.message);
+      return make_kwin_window_probe();
     case WindowProbeKind::kNone:
       break;
   }

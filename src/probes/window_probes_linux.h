@@ -21,6 +21,20 @@ std::unique_ptr<WindowProbe> make_x11_window_probe();
 // call and again after a lost connection.
 std::unique_ptr<WindowProbe> make_wlroots_window_probe();
 
+// The probe of GNOME Shell on Wayland: asks Ve-Karo's shell extension on the
+// session bus (window_probe_gnome_linux.cpp).
+std::unique_ptr<WindowProbe> make_gnome_window_probe();
+
+// The probe of KWin on Wayland (Plasma 5 and 6): loads a KWin script that
+// reports the active window to it on the session bus
+// (window_probe_kwin_linux.cpp).
+std::unique_ptr<WindowProbe> make_kwin_window_probe();
+
+// What the GNOME probe answers while its shell extension does not run.
+inline constexpr const char* kGnomeExtensionMissing =
+    "the Ve-Karo GNOME Shell extension (window-probe@ve-karo) is not running: enable it with "
+    "`gnome-extensions enable window-probe@ve-karo`, then log out and in again";
+
 // The interface names of the globals the Wayland display named by
 // WAYLAND_DISPLAY offers; nothing when it cannot be reached.
 std::optional<std::set<std::string>> wayland_globals();

@@ -38,13 +38,20 @@ void ActionRecorder::start() {
   } catch (const InputListenerError& e) {
     log->warn("no keyboard input: {}", e.what());
   }
+  try {
+    activity_ = listeners_.start_activity([this] { on_activity(); });
+  } catch (const InputListenerError& e) {
+    log->warn("no idle signal from the desktop: {}", e.what());
+  }
 }
 
 void ActionRecorder::stop() {
   if (mouse_) mouse_->stop();
   if (keyboard_) keyboard_->stop();
+  if (activity_) activity_->stop();
   mouse_.reset();
   keyboard_.reset();
+  activity_.reset();
 }
 
 void ActionRecorder::reset() {
@@ -97,6 +104,11 @@ void ActionRecorder::on_press(Key key) {
   if (key != Key::kOther) return;  // arrow keys are no input
   std::lock_guard lock(mu_);
   data_.strokes += 1;
+  check_input_ = true;
+}
+
+void ActionRecorder::on_activity() {
+  std::lock_guard lock(mu_);
   check_input_ = true;
 }
 

@@ -30,8 +30,9 @@ class ActionRecorder {
   ActionRecorder& operator=(const ActionRecorder&) = delete;
 
   // start_time := now; starts the mouse listener, pauses one second, starts
-  // the keyboard listener. A listener the system refuses is logged as a
-  // warning; the recorder then counts what the other one reports.
+  // the keyboard listener and then the activity listener. A listener the
+  // system refuses is logged as a warning; the recorder then counts what the
+  // others report.
   void start();
   // Stops both listeners; no callback runs once it returns.
   void stop();
@@ -47,6 +48,8 @@ class ActionRecorder {
   void on_click(double x, double y, int button, bool pressed);
   void on_scroll(double x, double y, int dx, int dy);
   void on_press(Key key);
+  // Input without counts (a desktop's idle signal): only sets the input flag.
+  void on_activity();
 
   const std::string& time_zone() const { return time_zone_; }
 
@@ -61,6 +64,7 @@ class ActionRecorder {
   const Pause pause_;
   std::unique_ptr<InputListener> mouse_;     // watcher thread only
   std::unique_ptr<InputListener> keyboard_;  // watcher thread only
+  std::unique_ptr<InputListener> activity_;  // watcher thread only
 
   mutable std::mutex mu_;
   RecorderData data_;          // guarded by mu_

@@ -17,7 +17,9 @@ class WindowProbeViewTest : public ApiTest {
 };
 
 TEST_F(WindowProbeViewTest, NullsBeforeAnyWatcherRan) {
-  EXPECT_EQ(answer(), Json::parse(R"({"probe": null, "message": null})"));
+  EXPECT_EQ(
+      answer(),
+      Json::parse(R"({"probe": null, "message": null, "input": null, "input_message": null})"));
 }
 
 TEST_F(WindowProbeViewTest, AnswersTheWatchersState) {
@@ -26,6 +28,21 @@ TEST_F(WindowProbeViewTest, AnswersTheWatchersState) {
   Json j = answer();
   EXPECT_EQ(j["probe"], "none");
   EXPECT_EQ(j["message"], "GNOME on Wayland: choose \"GNOME on Xorg\"");
+  EXPECT_TRUE(j["input"].is_null());
+  EXPECT_TRUE(j["input_message"].is_null());
+}
+
+TEST_F(WindowProbeViewTest, AnswersTheInputSourceBesideTheProbe) {
+  write_text(
+      paths().window_probe_state(),
+      R"({"probe":"wlroots","message":"m","input":"org_kde_kwin_idle","input_message":"idle"})");
+  Json j = answer();
+  EXPECT_EQ(j["probe"], "wlroots");
+  EXPECT_EQ(j["input"], "org_kde_kwin_idle");
+  EXPECT_EQ(j["input_message"], "idle");
+  // An input name without its message is not the watcher's.
+  write_text(paths().window_probe_state(), R"({"probe":"wlroots","message":"m","input":"evdev"})");
+  EXPECT_TRUE(answer()["input"].is_null());
 }
 
 TEST_F(WindowProbeViewTest, AFileThatIsNotTheWatchersGivesNulls) {

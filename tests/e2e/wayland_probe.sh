@@ -2,13 +2,16 @@
 # The window probe of wlroots compositors against sway's headless backend:
 # the window in front, as focus moves between two foot windows, one with a
 # Japanese title; then the window watcher of `ve-karo --headless` on the same
-# desktop, whose focus changes become activity records.
+# desktop, whose focus changes become activity records. The compositor's idle
+# signal (org_kde_kwin_idle on sway 1.7) is the watcher's input there: three
+# minutes without input become a blank period, and keys typed through a
+# virtual keyboard (wtype) end it.
 #   wayland_probe.sh PROBE_TOOL VE_KARO
 set -euo pipefail
 PROBE=$(readlink -f "$1")
 BIN=$(readlink -f "$2")
 source "$(dirname "$0")/wayland_rig.sh"
-need_tools sway swaymsg foot setpriv sqlite3 python3 curl
+need_tools sway swaymsg foot wtype setpriv sqlite3 python3 curl
 unset DISPLAY
 
 start_sway
@@ -28,6 +31,12 @@ sway_focus editor-a
 window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "focus back: $("$PROBE" window 2>&1)"
 sway_focus editor-b
 window_reads $'editor-b\tBeta 議事録' || fail "focus again: $("$PROBE" window 2>&1)"
+
+# ---- input source -----------------------------------------------------------
+# sway 1.7 offers no ext-idle-notify; nobody here may read /dev/input.
+source=$("$PROBE" input 2>&1) || fail "no input source: $source"
+[[ ${source%%$'\t'*} == org_kde_kwin_idle || ${source%%$'\t'*} == ext-idle-notify-v1 ]] \
+  || fail "input source: $source"
 
 # ---- window watcher ---------------------------------------------------------
 export HOME="$WORK/home"
@@ -59,8 +68,26 @@ row=$(wait_sql "SELECT app || '|' || title FROM activities_activity WHERE app = 
 [[ $row == "editor-b|Beta 議事録" ]] || fail "editor-b stored as $row"
 # The about page learns which probe reads the windows.
 state=$(curl -sf "http://127.0.0.1:$PORT/api/ext/window_probe/") || fail "no window probe state"
-[[ $state == '{"probe":"wlroots","message":"Wayland session ('*'zwlr_foreign_toplevel_manager_v1"}' ]] \
+[[ $state == '{"probe":"wlroots","message":"Wayland session ('*'zwlr_foreign_toplevel_manager_v1","input":"'"${source%%$'\t'*}"'","input_message":"Wayland session: '*'idle notifications'* ]] \
   || fail "window probe state: $state"
 order=$(sql "SELECT app FROM activities_activity ORDER BY start_time" | tr '\n' ' ')
 [[ $order == "editor-a editor-b " ]] || fail "records in order: $order"
-echo "PASS: wlroots window probe and watcher on sway"
+
+# ---- idle, as the compositor tells it ----------------------------------------
+# Nothing types now: after 180 polls the record of editor-a is cut where the
+# idle stretch began. The deadline covers the three minutes on a slow machine.
+cut=$(wait_sql "SELECT id FROM activities_activity
+  WHERE app = 'editor-a' ORDER BY start_time LIMIT 1 OFFSET 1" 300) \
+  || fail "the idle stretch was not cut: $(sql 'SELECT app, start_time, duration FROM activities_activity'; tail -5 "$D/logs/daemon.log")"
+sql "SELECT count(*) FROM activities_activity WHERE app = 'blank'" | grep -qx 0 \
+  || fail "a blank record before any input came"
+# Keys typed into the window: the compositor says the user is back, and the
+# blank period is delivered from where the cut record ends to now.
+"${AS[@]}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" wtype 'x' || fail "wtype failed"
+wait_sql "SELECT id FROM activities_activity WHERE app = 'blank'" 30 >/dev/null \
+  || fail "typing did not end the blank period: $(sql 'SELECT app, start_time, duration FROM activities_activity')"
+# Durations are whole seconds.
+gap=$(sql "SELECT abs((julianday(b.start_time) - julianday(a.start_time)) * 86400 - a.duration) <= 1
+  FROM activities_activity a, activities_activity b WHERE a.id = $cut AND b.app = 'blank' AND b.title = 'blank'")
+[[ $gap == 1 ]] || fail "the blank record does not start where the cut record ends: $(sql 'SELECT app, title, start_time, duration FROM activities_activity')"
+echo "PASS: wlroots window probe, watcher and idle signal on sway"

@@ -7,7 +7,15 @@
 //                              one line per input event until its standard
 //                              input ends: "press X Y BUTTON",
 //                              "release X Y BUTTON", "scroll DX DY", "key" or
-//                              "arrow"; then "stopped"
+//                              "arrow"; also "active" after each look of
+//                              the desktop's idle signal (Wayland) that
+//                              finds the user active; then "stopped"
+//   probe_tool input           prints the input source's name and message
+//   probe_tool gnome-window    the GNOME Shell probe's answer, as window
+//   probe_tool kwin-window     the KWin probe's answer, once per line read from
+//                              standard input ("error: ..." when it fails)
+//   probe_tool idle mutter|screensaver
+//                              prints "active" or "idle" from that idle time
 //
 // Exit code 1 with the error on standard error when the probe fails.
 #include <iostream>
@@ -16,8 +24,11 @@
 #include <string>
 
 #include "probes/audio_probe.h"
+#include "probes/idle_sources_linux.h"
 #include "probes/input_listener.h"
+#include "probes/input_source_choice.h"
 #include "probes/window_probe.h"
+#include "probes/window_probes_linux.h"
 
 using namespace vk::awatch;
 
@@ -31,6 +42,37 @@ int main(int argc, char** argv) {
     }
     if (what == "audio") {
       std::cout << (make_audio_probe()->is_audio_active() ? "active" : "silent") << std::endl;
+      return 0;
+    }
+    if (what == "gnome-window") {
+      WindowSample s = make_gnome_window_probe()->get_window_info();
+      std::cout << s.app << "\t" << s.title << std::endl;
+      return 0;
+    }
+    if (what == "kwin-window") {
+      auto probe = make_kwin_window_probe();
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        try {
+          WindowSample s = probe->get_window_info();
+          std::cout << s.app << "\t" << s.title << std::endl;
+        } catch (const std::exception& e) {
+          std::cout << "error: " << e.what() << std::endl;
+        }
+      }
+      return 0;
+    }
+    if (what == "idle" && argc > 2) {
+      const std::string which = argv[2];
+      auto source = which == "mutter" ? make_mutter_idle_source() : make_screensaver_idle_source();
+      std::cout << (source->user_active() ? "active" : "idle") << std::endl;
+      return 0;
+    }
+    if (what == "input") {
+      system_input_listeners();
+      auto choice = remembered_input_source_choice();
+      if (!choice) throw std::runtime_error("no input source was chosen");
+      std::cout << input_source_name(choice->kind) << "\t" << choice->message << std::endl;
       return 0;
     }
     if (what == "listen") {
@@ -49,11 +91,13 @@ int main(int argc, char** argv) {
            }});
       auto keyboard = system_input_listeners().start_keyboard(
           [&](Key k) { say(k == Key::kOther ? "key" : "arrow"); });
+      auto activity = system_input_listeners().start_activity([&] { say("active"); });
       say("listening");
       // The script closes our input once it has seen the events it expects.
       std::cin.ignore(std::numeric_limits<std::streamsize>::max());
       mouse->stop();
       keyboard->stop();
+      activity->stop();
       say("stopped");
       return 0;
     }
@@ -61,6 +105,6 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << std::endl;
     return 1;
   }
-  std::cerr << "usage: probe_tool window|audio|listen" << std::endl;
+  std::cerr << "usage: probe_tool window|audio|input|listen" << std::endl;
   return 2;
 }

@@ -20,10 +20,18 @@ const Globals kKwin{"wl_compositor", "wl_seat", "xdg_wm_base", "org_kde_kwin_idl
                     "org_kde_plasma_window_management"};
 const Globals kWeston{"wl_compositor", "wl_seat", "xdg_wm_base", "weston_desktop_shell"};
 
-SessionFacts x11(std::string desktop) { return {"", ":0", std::move(desktop), std::nullopt}; }
+const Globals kGnomeBus{"org.freedesktop.DBus", "org.gnome.Shell", "org.gnome.Mutter.IdleMonitor"};
+const Globals kGnomeBusWithExtension{"org.freedesktop.DBus", "org.gnome.Shell",
+                                     "org.vekaro.WindowProbe"};
+const Globals kKdeBus{"org.freedesktop.DBus", "org.kde.KWin", "org.freedesktop.ScreenSaver"};
+
+SessionFacts x11(std::string desktop) {
+  return {"", ":0", std::move(desktop), std::nullopt, std::nullopt};
+}
 SessionFacts wayland(std::string desktop, std::optional<Globals> globals,
-                     std::string x_display = ":0") {
-  return {"wayland-0", std::move(x_display), std::move(desktop), std::move(globals)};
+                     std::string x_display = ":0", std::optional<Globals> bus = std::nullopt) {
+  return {"wayland-0", std::move(x_display), std::move(desktop), std::move(globals),
+          std::move(bus)};
 }
 
 struct Case {
@@ -67,6 +75,29 @@ INSTANTIATE_TEST_SUITE_P(
              WindowProbeKind::kNone,
              {"GNOME on Xorg"}},
         Case{"Plasma", wayland("KDE", kKwin), WindowProbeKind::kNone, {"Plasma (X11)"}},
+        // With the session bus: the shell extension, or a KWin script.
+        Case{"GnomeWithExtension",
+             wayland("ubuntu:GNOME", kMutter, ":0", kGnomeBusWithExtension),
+             WindowProbeKind::kGnome,
+             {"window-probe@ve-karo"}},
+        Case{"GnomeExtensionNotRunning",
+             wayland("GNOME", kMutter, ":0", kGnomeBus),
+             WindowProbeKind::kGnome,
+             {"gnome-extensions enable window-probe@ve-karo", "log out"}},
+        Case{"PlasmaWithKwinOnTheBus",
+             wayland("KDE", kKwin, ":0", kKdeBus),
+             WindowProbeKind::kKwin,
+             {"KWin script", "org.kde.kwin.Scripting"}},
+        // A bus without the desktop's shell on it is no reason to guess.
+        Case{"GnomeBusWithoutTheShell",
+             wayland("GNOME", kMutter, ":0", Globals{"org.freedesktop.DBus"}),
+             WindowProbeKind::kNone,
+             {"GNOME on Xorg"}},
+        // A wlroots compositor is read through its protocol, whatever the bus holds.
+        Case{"SwayBesideAGnomeBus",
+             wayland("sway", kSway17, ":0", kGnomeBus),
+             WindowProbeKind::kWlroots,
+             {}},
         // Another compositor without the protocol: names it and what to do.
         Case{"Weston",
              wayland("weston", kWeston),

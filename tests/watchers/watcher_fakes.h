@@ -89,14 +89,20 @@ class ManualListeners : public awatch::InputListeners {
     ++keyboard_starts;
     return std::make_unique<Listener>(&keyboard_stopped);
   }
+  std::unique_ptr<awatch::InputListener> start_activity(awatch::ActivityCallback cb) override {
+    activity = std::move(cb);
+    return std::make_unique<Listener>(&activity_stopped);
+  }
   void key(awatch::Key k = awatch::Key::kOther) { keyboard(k); }
+  void active() { activity(); }
   void click(double x, double y, bool pressed) { mouse.on_click(x, y, 1, pressed); }
   void scroll() { mouse.on_scroll(0, 0, 0, -1); }
 
   awatch::MouseCallbacks mouse;
   awatch::KeyCallback keyboard;
+  awatch::ActivityCallback activity;
   int mouse_starts = 0, keyboard_starts = 0;
-  bool mouse_stopped = false, keyboard_stopped = false;
+  bool mouse_stopped = false, keyboard_stopped = false, activity_stopped = false;
 };
 
 // Writes each delivery down as one line, times relative to `t0`:

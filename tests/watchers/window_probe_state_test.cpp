@@ -15,6 +15,15 @@ TEST(WindowProbeState, NamesTheProbeAndKeepsTheMessageWhole) {
   EXPECT_EQ(Json::parse(window_probe_state_json({WindowProbeKind::kX11, "x"}))["probe"], "x11");
   EXPECT_EQ(Json::parse(window_probe_state_json({WindowProbeKind::kWlroots, "w"}))["probe"],
             "wlroots");
+  EXPECT_FALSE(j.contains("input"));
+}
+
+TEST(WindowProbeState, NamesTheInputSourceBesideTheProbe) {
+  Json j = Json::parse(window_probe_state_json(
+      {WindowProbeKind::kWlroots, "w"}, InputSourceChoice{InputSourceKind::kKdeIdle, "idle 信号"}));
+  EXPECT_EQ(j["probe"], "wlroots");
+  EXPECT_EQ(j["input"], "org_kde_kwin_idle");
+  EXPECT_EQ(j["input_message"], "idle 信号");
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ Poll key(Poll p) {
 Poll arrow(Poll p) {
   return with_input(p, [](ManualListeners& l) { l.key(Key::kLeft); });
 }
+// The desktop's idle signal says the user is active: no count.
+Poll active(Poll p) {
+  return with_input(p, [](ManualListeners& l) { l.active(); });
+}
 Poll slow(Poll p, double seconds) {
   p.probe_seconds = seconds;
   return p;
@@ -112,6 +116,12 @@ std::vector<Case> cases() {
       {"AWindowChangeAfterTheCutDeliversOnlyTheBlank",
        Script().then(A).then(A, 180).then(B),
        {"A:a 0-2 k0 d0,0 s0", "blank 2-182"}},
+      {"TheIdleSignalsActivityKeepsTheRecordWithoutCounts",
+       Script().then(A).then(A, 100).then(active(A)).then(A, 100).then(B),
+       {"A:a 0-203 k0 d0,0 s0"}},
+      {"TheIdleSignalsActivityAfterTheCutDeliversTheBlank",
+       Script().then(A).then(A, 180).then(active(A)).then(B),
+       {"A:a 0-2 k0 d0,0 s0", "blank 2-182", "A:a 182-183 k0 d0,0 s0"}},
       {"ArrowKeysAreNoInput",
        Script().then(A).then(arrow(A), 180).then(B),
        {"A:a 0-2 k0 d0,0 s0", "blank 2-182"}},
@@ -242,6 +252,7 @@ TEST_F(WindowWatcherTest, StopDuringARecordDeliversNothingAndStopsTheListeners) 
   EXPECT_FALSE(stop.is_set());
   EXPECT_TRUE(listeners_.mouse_stopped);
   EXPECT_TRUE(listeners_.keyboard_stopped);
+  EXPECT_TRUE(listeners_.activity_stopped);
 }
 
 // Drags as the mouse listener reports them: press and release positions.

@@ -34,12 +34,30 @@ function Extent({ title, state }: { title: string; state: ReturnType<typeof useA
 }
 
 // GET /api/ext/window_probe/: how the window watcher reads the window in front.
-type WindowProbeState = { probe: 'x11' | 'wlroots' | 'none' | null; message: string | null };
+type WindowProbeState = {
+  probe: string | null;
+  message: string | null;
+  input?: string | null;
+  input_message?: string | null;
+};
 
 const probeLabels: Record<string, string> = {
   x11: 'X11（X サーバーの作業中ウィンドウ）',
   wlroots: 'Wayland（wlroots 系コンポジターの foreign-toplevel プロトコル）',
+  gnome: 'Wayland（GNOME Shell の Ve-Karo 拡張機能）',
+  kwin: 'Wayland（KWin スクリプト）',
   none: '記録できません',
+};
+
+// Where the key strokes, drags and scrolls (or only whether you are working) come from.
+const inputLabels: Record<string, string> = {
+  x11: 'X11 の RECORD 拡張（キー入力・ドラッグ・スクロールの回数）',
+  evdev: '入力デバイス /dev/input（回数のみ。どのキーかは記録しません）',
+  'ext-idle-notify-v1': 'コンポジターのアイドル通知 ext-idle-notify-v1（回数なし、操作の有無のみ）',
+  org_kde_kwin_idle: 'コンポジターのアイドル通知 org_kde_kwin_idle（回数なし、操作の有無のみ）',
+  'org.gnome.Mutter.IdleMonitor': 'GNOME のアイドル時間（回数なし、操作の有無のみ）',
+  'org.freedesktop.ScreenSaver': 'セッションのアイドル時間（回数なし、操作の有無のみ）',
+  none: '入力を読み取れません（3 分ごとに空白期間になります）',
 };
 
 function WindowProbe({ state }: { state: ReturnType<typeof useApi<WindowProbeState>> }) {
@@ -53,11 +71,18 @@ function WindowProbe({ state }: { state: ReturnType<typeof useApi<WindowProbeSta
             <dl class="facts">
               <dt>読み取り方法</dt>
               <dd>{probeLabels[s.probe] ?? s.probe}</dd>
+              {s.input ? (
+                <>
+                  <dt>入力の読み取り</dt>
+                  <dd data-testid="input-source">{inputLabels[s.input] ?? s.input}</dd>
+                </>
+              ) : null}
             </dl>
             {s.probe === 'none' ? (
               <p>このデスクトップでは前面のウィンドウを読み取れないため、ウィンドウの記録は止まっています。次の案内に従ってください。</p>
             ) : null}
             {s.message ? <p class="muted small">{s.message}</p> : null}
+            {s.input_message ? <p class="muted small">{s.input_message}</p> : null}
           </div>
         )
       }

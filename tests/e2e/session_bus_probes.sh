@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The GNOME Shell and KWin window probes and their idle sources against a
+# scripted session bus: a private dbus-daemon with python3-dbusmock playing
+# GNOME Shell (its Ve-Karo extension and Mutter's idle monitor) and KWin (its
+# scripting interface and org.freedesktop.ScreenSaver). Titles in Japanese.
+#   session_bus_probes.sh PROBE_TOOL
+set -euo pipefail
+PROBE=$(readlink -f "$1")
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/x11_rig.sh"
+need_tools dbus-daemon busctl
+# dbusmock runs under Debian's own interpreter (another python3 on PATH may lack it).
+PY=/usr/bin/python3
+"$PY" -c 'import dbusmock' 2>/dev/null \
+  || { echo "SKIP: python3-dbusmock is not installed (scripts/install-deps.sh --test)"; exit 77; }
+unset DISPLAY WAYLAND_DISPLAY
+
+export XDG_RUNTIME_DIR="$WORK/run"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+bg dbus-daemon --session --nofork --address="unix:path=$WORK/bus" >"$WORK/dbus.log" 2>&1
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/bus"
+bus_up() { busctl --user list >/dev/null 2>&1; }
+wait_until 30 bus_up || fail "the session bus did not start: $(cat "$WORK/dbus.log")"
+on_bus() { busctl --user list --no-legend | awk '{print $1}' | grep -qx "$1"; }
+bus_gone() { ! on_bus "$1"; }
+call() { busctl --user call "$@" >/dev/null; }
+# A mock desktop from a template; waits for its name on the bus.
+mock() {
+  local name=$1 template=$2 params=${3:-}
+  bg "$PY" -m dbusmock --session --template "$HERE/dbus/$template" ${params:+-p "$params"} \
+    >"$WORK/$template.log" 2>&1
+  wait_until 30 on_bus "$name" || fail "the $template mock did not start: $(cat "$WORK/$template.log")"
+}
+stop_mock() { kill "${RIG_PIDS[-1]}"; wait_until 10 bus_gone "$1" || fail "$1 stayed"; unset 'RIG_PIDS[-1]'; }
+
+# A process whose executable the probes name.
+bg sleep 600
+SLEEP_PID=${RIG_PIDS[-1]}
+# A desktop entry naming the program of an app id without a process.
+mkdir -p "$WORK/share/applications"
+printf '[Desktop Entry]\nType=Application\nName=Files\nExec=/usr/bin/nautilus --new-window %%U\n' \
+  >"$WORK/share/applications/org.gnome.Nautilus.desktop"
+export XDG_DATA_HOME="$WORK/share" XDG_DATA_DIRS="$WORK/share"
+
+# ---- GNOME Shell --------------------------------------------------------------
+mock org.gnome.Shell mock_gnome_shell.py
+G=(org.gnome.Shell /org/gnome/Shell org.vekaro.Test)
+gnome() { "$PROBE" gnome-window 2>&1; }
+
+out=$(gnome) && fail "no focused window answered: $out"
+[[ $out == "no window is active" ]] || fail "no focus: $out"
+
+call "${G[@]}" SetWindow sssu $'週報 — 第3四半期\n二行目' org.gnome.TextEditor org.gnome.TextEditor "$SLEEP_PID"
+[[ $(gnome) == $'sleep\t週報 — 第3四半期' ]] || fail "window with a process: $(gnome)"
+# No process to read: the app id's desktop entry names the program, else the class.
+call "${G[@]}" SetWindow sssu 'ファイル' org.gnome.Nautilus org.gnome.Nautilus 0
+[[ $(gnome) == $'nautilus\tファイル' ]] || fail "window by app id: $(gnome)"
+call "${G[@]}" SetWindow sssu '電卓' gnome-calculator '' 0
+[[ $(gnome) == $'gnome-calculator\t電卓' ]] || fail "window by class: $(gnome)"
+
+[[ $("$PROBE" idle mutter) == active ]] || fail "idle 0 ms is not active"
+call "${G[@]}" SetIdle t 5000
+[[ $("$PROBE" idle mutter) == idle ]] || fail "idle 5 s is not idle"
+stop_mock org.gnome.Shell
+
+# The shell without the extension: the probe says how to enable it.
+mock org.gnome.Shell mock_gnome_shell.py '{"extension": false}'
+out=$(gnome) && fail "answered without the extension: $out"
+[[ $out == *"gnome-extensions enable window-probe@ve-karo"* ]] || fail "no extension: $out"
+# Another program owning the extension's name is not believed.
+bg "$PY" -c '
+import dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+name = dbus.service.BusName("org.vekaro.WindowProbe", dbus.SessionBus())
+GLib.MainLoop().run()' >"$WORK/impostor.log" 2>&1
+wait_until 30 on_bus org.vekaro.WindowProbe || fail "the impostor did not start: $(cat "$WORK/impostor.log")"
+out=$(gnome) && fail "an impostor answered: $out"
+[[ $out == *"owned by a program other than GNOME Shell"* ]] || fail "impostor: $out"
+kill "${RIG_PIDS[-1]}"; unset 'RIG_PIDS[-1]'
+stop_mock org.gnome.Shell
+
+# ---- KWin ---------------------------------------------------------------------
+mock org.kde.KWin mock_kwin.py
+K=(org.kde.KWin /KWin org.vekaro.Test)
+call "${K[@]}" Activate ssss 'Kate — メモ.txt' kate org.kde.kate "$SLEEP_PID"
+coproc KW { "$PROBE" kwin-window 2>&1; }
+RIG_PIDS+=("$KW_PID")
+ask() { echo >&"${KW[1]}"; IFS= read -r -t 20 line <&"${KW[0]}" || fail "the KWin probe did not answer"; echo "$line"; }
+# The first question loads the script, which reports the window at its start.
+[[ $(ask) == $'sleep\tKate — メモ.txt' ]] || fail "first KWin answer"
+script=$(busctl --user call "${K[@]}" LoadedScript | sed 's/^s "//; s/"$//')
+grep -q 'workspace.windowActivated' "$script" && grep -q 'workspace.clientActivated' "$script" \
+  || fail "the loaded script is not the window script: $script"
+call "${K[@]}" Activate ssss 'Dolphin — ホーム' dolphin org.kde.dolphin 0
+line=""
+reads() { [[ $(ask) == "$1" ]]; }
+wait_until 20 reads $'org.kde.dolphin\tDolphin — ホーム' || fail "focus change: $(ask)"
+# A report from any other connection is refused and changes nothing.
+busctl --user --timeout=20 call org.vekaro.WindowProbe.KWin /org/vekaro/KWinWindowProbe \
+  org.vekaro.KWinWindowProbe1 ActiveWindow ssss 'spoof' evil evil 0 >"$WORK/spoof.out" 2>&1 &
+SPOOF=$!
+# The probe reads the bus when it is asked: ask until the call is answered.
+spoof_answered() { ask >/dev/null; gone "$SPOOF"; }
+wait_until 20 spoof_answered || fail "the spoofed report was never answered"
+wait "$SPOOF" && fail "a spoofed report was taken"
+[[ $(ask) == $'org.kde.dolphin\tDolphin — ホーム' ]] || fail "spoofed: $(ask)"
+grep -qi "only KWin may report\|access denied" "$WORK/spoof.out" || fail "spoof answer: $(cat "$WORK/spoof.out")"
+call "${K[@]}" Activate ssss '' '' '' 0
+wait_until 20 reads "error: no window is active" || fail "no active window: $(ask)"
+
+[[ $("$PROBE" idle screensaver) == active ]] || fail "session idle 0 ms is not active"
+call "${K[@]}" SetIdle u 4000
+[[ $("$PROBE" idle screensaver) == idle ]] || fail "session idle 4 s is not idle"
+exec {KW[1]}>&-
+echo "PASS: GNOME Shell and KWin probes on a scripted session bus"
