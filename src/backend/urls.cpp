@@ -20,8 +20,12 @@
 #include "ai/viewset/keyword_candidate_view.h"
 #include "ai/viewset/predictor_views.h"
 #include "backend/api_root.h"
+#include "backend/autostart_view.h"
+#include "backend/export_view.h"
 #include "backend/pages.h"
+#include "backend/recording_view.h"
 #include "backend/window_probe_view.h"
+#include "backend/work_hours_view.h"
 #include "system/database_info_view.h"
 #include "system/database_upload_views.h"
 #include "system/init_db_view.h"
@@ -73,6 +77,10 @@ void add_api(RouteTable& t) {
   t.add<ai::DestroyActivityPredictorView>(api + "AI/destroy_activity_predictor/<pk>/", {"DELETE"});
   t.add<ai::ActivatePredictorView>(api + "AI/activate_predictor/<pk>/", {"PUT", "PATCH"});
   t.add<backend::WindowProbeView>(api + "ext/window_probe/", kGet);
+  t.add<backend::RecordingView>(api + "ext/recording/", {"GET", "POST", "DELETE"});
+  t.add<backend::AutostartView>(api + "ext/autostart/", {"GET", "PUT"});
+  t.add<backend::WorkHoursView>(api + "ext/work_hours/", kGet);
+  t.add<backend::ExportView>(api + "ext/export/", kGet);
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{
@@ -108,9 +116,10 @@ void add_system(RouteTable& t) {
 }
 
 void add_pages(RouteTable& t) {
-  for (const char* p : {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs",
-                        "/year_graphs", "/bar_graphs", "/all_graphs", "/categorize",
-                        "/multi_categorize", "/editor", "/audios", "/settings", "/about_this"}) {
+  for (const char* p :
+       {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs", "/year_graphs",
+        "/bar_graphs", "/all_graphs", "/categorize", "/multi_categorize", "/editor", "/audios",
+        "/settings", "/about_this", "/work_hours"}) {
     t.add<DashboardPage>(p, kGet, RouteKind::kPage);
   }
   t.add<StaticFiles>("/static/<*path>", kGet, RouteKind::kPage);

@@ -7,6 +7,7 @@ import { ErrorBox, Loading } from './components/states';
 import { POLICY_NAMES } from './lib/policy';
 import { setDrawnTarget, viewShown } from './lib/drawn';
 import { useView } from './views';
+import { RecordingControl } from './components/RecordingControl';
 
 function Logo() {
   return (
@@ -114,6 +115,7 @@ function Header({ route }: { route: RouteInfo }) {
       <h1 class="page-title">{route.title}</h1>
       {kind && <PeriodControls kind={kind} showSpan={route.period === 'span'} />}
       <div class="topbar-right">
+        <RecordingControl />
         {route.perspective && (
           <label class="field-inline">
             <span>観点</span>
