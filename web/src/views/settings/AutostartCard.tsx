@@ -11,7 +11,8 @@ interface AutostartState {
 export function AutostartCard() {
   const [state, setState] = useState<AutostartState | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  // the switch shows the state asked for while the server writes it
+  const [pending, setPending] = useState<boolean | null>(null);
   useEffect(() => {
     api
       .get<AutostartState>('/api/ext/autostart/')
@@ -19,14 +20,14 @@ export function AutostartCard() {
       .catch((e) => setError(errorMessage(e)));
   }, []);
   const change = async (enabled: boolean) => {
-    setBusy(true);
+    setPending(enabled);
     setError(null);
     try {
       setState(await api.put<AutostartState>('/api/ext/autostart/', { enabled }));
     } catch (e) {
       setError(errorMessage(e));
     } finally {
-      setBusy(false);
+      setPending(null);
     }
   };
   return (
@@ -35,8 +36,8 @@ export function AutostartCard() {
         <input
           type="checkbox"
           aria-label="ログイン時に Ve-Karo を起動する"
-          checked={state?.enabled ?? false}
-          disabled={state === null || busy}
+          checked={pending ?? state?.enabled ?? false}
+          disabled={state === null || pending !== null}
           onChange={(e) => void change((e.target as HTMLInputElement).checked)}
         />
         <span>ログインしたときに Ve-Karo を自動で起動する</span>
