@@ -17,11 +17,20 @@ std::string xml_escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -32,7 +41,8 @@ class LaunchAgentAutostart : public Autostart {
  public:
   explicit LaunchAgentAutostart(fs::path executable) : executable_(std::move(executable)) {
     const char* home = std::getenv("HOME");
-    file_ = fs::path(home ? home : "") / "Library" / "LaunchAgents" / (std::string(kLabel) + ".plist");
+    file_ =
+        fs::path(home ? home : "") / "Library" / "LaunchAgents" / (std::string(kLabel) + ".plist");
   }
   bool enabled() const override {
     std::error_code ec;
@@ -52,8 +62,11 @@ class LaunchAgentAutostart : public Autostart {
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n"
-        "  <key>Label</key><string>" + std::string(kLabel) + "</string>\n"
-        "  <key>ProgramArguments</key><array><string>" + xml_escaped(executable_.string()) +
+        "  <key>Label</key><string>" +
+        std::string(kLabel) +
+        "</string>\n"
+        "  <key>ProgramArguments</key><array><string>" +
+        xml_escaped(executable_.string()) +
         "</string></array>\n"
         "  <key>RunAtLoad</key><true/>\n"
         "</dict>\n</plist>\n";

@@ -36,9 +36,9 @@ class RunKeyAutostart : public Autostart {
         throw AutostartError("the program's own path is unknown");
       }
       const std::wstring command = L"\"" + executable_.wstring() + L"\"";
-      status = RegSetValueExW(key, kValueName, 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(command.c_str()),
-                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+      status =
+          RegSetValueExW(key, kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                         static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     } else {
       status = RegDeleteValueW(key, kValueName);
       if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;

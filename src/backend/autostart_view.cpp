@@ -27,8 +27,8 @@ rest::Response AutostartView::put(rest::RequestContext& ctx) {
   try {
     entry->set_enabled(enabled.get<bool>());
   } catch (const autostart::AutostartError& e) {
-    throw rest::HttpError(500, rest::detail(std::string("自動起動を変更できませんでした: ") + e.what()),
-                          e.what());
+    throw rest::HttpError(
+        500, rest::detail(std::string("自動起動を変更できませんでした: ") + e.what()), e.what());
   }
   return state_answer(*entry);
 }

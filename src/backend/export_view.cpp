@@ -1,7 +1,7 @@
 #include "backend/export_view.h"
 
-#include <chrono>
 #include <date/tz.h>
+#include <chrono>
 #include <fstream>
 #include <memory>
 

@@ -34,8 +34,8 @@ rest::Response RecordingView::get(rest::RequestContext& ctx) {
 rest::Response RecordingView::post(rest::RequestContext& ctx) {
   const Json& body = ctx.data();
   const Json length = body.is_object() ? body.value("length", Json()) : Json();
-  const auto chosen = length.is_string() ? parse_pause_length(length.get<std::string>())
-                                         : std::nullopt;
+  const auto chosen =
+      length.is_string() ? parse_pause_length(length.get<std::string>()) : std::nullopt;
   if (!chosen) {
     throw InvalidInput("一時停止の長さは 15m、1h、tomorrow のいずれかで指定してください。");
   }

@@ -40,16 +40,16 @@ date::year_month_day day_param(const rest::RequestContext& ctx, const char* name
   return day;
 }
 
-std::string day_text(date::year_month_day day) { return date::format("%Y-%m-%d", date::sys_days(day)); }
+std::string day_text(date::year_month_day day) {
+  return date::format("%Y-%m-%d", date::sys_days(day));
+}
 
 std::string weekday_of(date::year_month_day day) {
   return kWeekdays[date::weekday(date::sys_days(day)).c_encoding()];
 }
 
 // "HH:MM" of `t` in the display zone.
-std::string clock_text(Instant t) {
-  return format_display(t).substr(11, 5);
-}
+std::string clock_text(Instant t) { return format_display(t).substr(11, 5); }
 
 // "H:MM" of a duration, rounded down to the minute.
 std::string duration_text(std::int64_t seconds) {
@@ -61,7 +61,8 @@ std::string duration_text(std::int64_t seconds) {
 
 Json categories_json(const std::vector<CategoryTime>& list) {
   Json out = Json::array();
-  for (const auto& c : list) out.push_back({{"name", c.name}, {"color", c.color}, {"seconds", c.seconds}});
+  for (const auto& c : list)
+    out.push_back({{"name", c.name}, {"color", c.color}, {"seconds", c.seconds}});
   return out;
 }
 
@@ -99,7 +100,8 @@ Json report_json(const activities::WorkHoursQuery& q, const WorkHoursReport& r) 
 
 std::string report_csv(const WorkHoursReport& r, bool with_categories) {
   std::string out = "\xEF\xBB\xBF";
-  std::vector<std::string> head = {"日付", "曜日", "始業", "終業", "作業時間", "休憩時間", "休憩回数"};
+  std::vector<std::string> head = {"日付",     "曜日",     "始業",    "終業",
+                                   "作業時間", "休憩時間", "休憩回数"};
   if (with_categories) head.push_back("主なカテゴリ");
   out += csv_row(head);
   for (const WorkDay& d : r.days) {

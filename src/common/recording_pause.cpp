@@ -62,7 +62,8 @@ Instant pause_end(PauseLength length, Instant now, const date::time_zone* zone) 
     case PauseLength::kUntilTomorrow:
       break;
   }
-  const auto local = date::local_time<microseconds>((now + zone_offset(zone, now)).time_since_epoch());
+  const auto local =
+      date::local_time<microseconds>((now + zone_offset(zone, now)).time_since_epoch());
   const auto tomorrow = date::floor<date::days>(local) + date::days(1);
   return from_wall_clock(zone, date::local_time<microseconds>(tomorrow));
 }

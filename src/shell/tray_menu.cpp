@@ -69,30 +69,32 @@ std::vector<MenuItem> TrayController::menu() const {
   const auto paused = read_pause(controls_->pause_file, now);
   if (paused && runs_.is_running()) items[0].label = paused_status_label(*paused, now);
 
-  std::vector<MenuItem> pause_items;
-  auto add = [&pause_items](const char* label, MenuAction action) {
+  // Below the dashboard item, so that the first items stay where they were.
+  std::vector<MenuItem> extra;
+  auto add = [&extra](const char* label, MenuAction action) {
     MenuItem item;
     item.label = label;
     item.action = action;
-    pause_items.push_back(item);
+    extra.push_back(item);
   };
+  MenuItem sep;
+  sep.separator = true;
   if (paused) add("記録を再開する", MenuAction::kResume);
   add("15分間一時停止", MenuAction::kPauseQuarterHour);
   add("1時間一時停止", MenuAction::kPauseHour);
   add("明日まで一時停止", MenuAction::kPauseUntilTomorrow);
-  items.insert(items.begin() + 2, pause_items.begin(), pause_items.end());
-
+  extra.push_back(sep);
   if (controls_->autostart) {
     MenuItem sw;
     sw.label = "ログイン時に起動";
     sw.action = MenuAction::kToggleAutostart;
     sw.checkable = true;
     sw.checked = controls_->autostart->enabled();
-    MenuItem sep;
-    sep.separator = true;
-    // Above the last separator, which leads to the quit item.
-    items.insert(items.end() - 2, {sep, sw});
+    extra.push_back(sw);
+    extra.push_back(sep);
   }
+  // Before the quit item, the last.
+  items.insert(items.end() - 1, extra.begin(), extra.end());
   return items;
 }
 

@@ -119,8 +119,7 @@ TEST(XdgAutostart, AnEntryThatCannotBeWrittenSaysWhere) {
     entry.set_enabled(true);
     FAIL() << "no error";
   } catch (const AutostartError& e) {
-    EXPECT_NE(std::string(e.what()).find((config.path() / "autostart").string()),
-              std::string::npos)
+    EXPECT_NE(std::string(e.what()).find((config.path() / "autostart").string()), std::string::npos)
         << e.what();
   }
   EXPECT_FALSE(entry.enabled());

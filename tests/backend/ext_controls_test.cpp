@@ -34,8 +34,8 @@ TEST_F(RecordingViewTest, APauseHoldsForItsLengthAndEndsOnRequest) {
     const char* length;
     std::int64_t min_left, max_left;
   };
-  for (const Case& c : {Case{"15m", 895, 900}, Case{"1h", 3595, 3600},
-                        Case{"tomorrow", 1, 24 * 3600}}) {
+  for (const Case& c :
+       {Case{"15m", 895, 900}, Case{"1h", 3595, 3600}, Case{"tomorrow", 1, 24 * 3600}}) {
     SCOPED_TRACE(c.length);
     Reply r = pause({{"length", c.length}});
     ASSERT_EQ(r.status, 200) << r.body;
@@ -44,7 +44,8 @@ TEST_F(RecordingViewTest, APauseHoldsForItsLengthAndEndsOnRequest) {
     EXPECT_GE(j["seconds_left"].get<std::int64_t>(), c.min_left);
     EXPECT_LE(j["seconds_left"].get<std::int64_t>(), c.max_left);
     // The file the watchers read holds the same deadline.
-    auto file_pause = read_pause(recording_pause_file(paths().data_dir), *parse_iso_input(j["paused_since"].get<std::string>()));
+    auto file_pause = read_pause(recording_pause_file(paths().data_dir),
+                                 *parse_iso_input(j["paused_since"].get<std::string>()));
     ASSERT_TRUE(file_pause);
     EXPECT_EQ(format_iso(file_pause->until), j["paused_until"]);
     EXPECT_EQ(state()["paused_until"], j["paused_until"]);

@@ -25,9 +25,9 @@ Instant utc(const char* stored) { return *parse_stored(stored); }
 class TrayControlsTest : public ::testing::Test {
  protected:
   TrayControlsTest()
-      : controller_(runs_, nullptr, nullptr,
-                    TrayControls{dir_.path() / "pause.json", &autostart_, [this] { return now_; }}) {
-  }
+      : controller_(
+            runs_, nullptr, nullptr,
+            TrayControls{dir_.path() / "pause.json", &autostart_, [this] { return now_; }}) {}
   std::vector<std::string> labels() {
     std::vector<std::string> out;
     for (const auto& item : controller_.menu()) out.push_back(item.separator ? "-" : item.label);
@@ -50,10 +50,10 @@ class TrayControlsTest : public ::testing::Test {
 };
 
 TEST_F(TrayControlsTest, TheMenuOffersThePausesAndTheSwitch) {
-  EXPECT_EQ(labels(), (std::vector<std::string>{
-                          "ステータス: 実行中", "停止する", "15分間一時停止", "1時間一時停止",
-                          "明日まで一時停止", "-", "ダッシュボードを開く", "-",
-                          "ログイン時に起動", "-", "終了"}));
+  EXPECT_EQ(labels(),
+            (std::vector<std::string>{"ステータス: 実行中", "停止する", "-", "ダッシュボードを開く",
+                                      "-", "15分間一時停止", "1時間一時停止", "明日まで一時停止",
+                                      "-", "ログイン時に起動", "-", "終了"}));
   EXPECT_TRUE(item(MenuAction::kToggleAutostart).checkable);
   EXPECT_FALSE(item(MenuAction::kToggleAutostart).checked);
 }
@@ -61,12 +61,12 @@ TEST_F(TrayControlsTest, TheMenuOffersThePausesAndTheSwitch) {
 TEST_F(TrayControlsTest, APauseShowsItsTimeLeftAndEndsByItselfOrOnRequest) {
   controller_.activate(MenuAction::kPauseQuarterHour);
   EXPECT_EQ(labels()[0], "ステータス: 一時停止中（12:25 まで・あと 15 分）");
-  EXPECT_EQ(labels()[2], "記録を再開する");
+  EXPECT_EQ(labels()[5], "記録を再開する");
   now_ += std::chrono::seconds(14 * 60 + 1);
   EXPECT_EQ(labels()[0], "ステータス: 一時停止中（12:25 まで・あと 1 分）");
   now_ += std::chrono::seconds(59);
   EXPECT_EQ(labels()[0], "ステータス: 実行中");  // the deadline passed
-  EXPECT_EQ(labels()[2], "15分間一時停止");
+  EXPECT_EQ(labels()[5], "15分間一時停止");
 
   controller_.activate(MenuAction::kPauseHour);
   EXPECT_EQ(labels()[0], "ステータス: 一時停止中（13:25 まで・あと 1 時間）");
@@ -96,7 +96,7 @@ TEST_F(TrayControlsTest, WhileStoppedThePauseIsKeptButTheStatusSaysStopped) {
   runs_.toggle_action();
   controller_.activate(MenuAction::kPauseHour);
   EXPECT_EQ(labels()[0], "ステータス: 停止中");
-  EXPECT_EQ(labels()[2], "記録を再開する");
+  EXPECT_EQ(labels()[5], "記録を再開する");
 }
 
 }  // namespace

@@ -154,9 +154,8 @@ TEST_F(FullExportTest, TheZipHoldsEveryPartAndItsScratchFolderGoesAfterTheAnswer
   auto files = unzip(r.body);
   std::vector<std::string> names;
   for (const auto& [name, content] : files) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"README.txt", "activities.csv",
-                                             "audio_activities.csv", "db.sqlite3",
-                                             "definitions.json"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"README.txt", "activities.csv", "audio_activities.csv",
+                                             "db.sqlite3", "definitions.json"}));
   const Json defs = Json::parse(files["definitions.json"]);
   EXPECT_EQ(defs["categories"].size(), 2u);
   EXPECT_EQ(defs["categorized_keywords"][0]["word"], "設計");
@@ -165,9 +164,8 @@ TEST_F(FullExportTest, TheZipHoldsEveryPartAndItsScratchFolderGoesAfterTheAnswer
   // The copy is one file that needs no write-ahead log beside it.
   EXPECT_EQ(files["db.sqlite3"][18], 1);
   const fs::path exports = paths().data_dir / "exports";
-  EXPECT_TRUE(wait_until("the scratch folder removed", [&] {
-    return !fs::exists(exports) || fs::is_empty(exports);
-  }));
+  EXPECT_TRUE(wait_until("the scratch folder removed",
+                         [&] { return !fs::exists(exports) || fs::is_empty(exports); }));
 }
 
 }  // namespace

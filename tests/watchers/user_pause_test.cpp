@@ -50,11 +50,11 @@ class WindowWatcherPauseTest : public ::testing::Test {
   SettableProbe probe_;
   testing::RecordingProducer producer_{clock_, t0_};
   ManualListeners listeners_;
-  WindowWatcher watcher_{{probe_, producer_, listeners_, clock_,
-                          [this](Seconds d) { testing::advance(clock_, d.count()); },
-                          user_pause(file_, clock_)},
-                         Seconds(1),
-                         "UTC"};
+  WindowWatcher watcher_{
+      {probe_, producer_, listeners_, clock_,
+       [this](Seconds d) { testing::advance(clock_, d.count()); }, user_pause(file_, clock_)},
+      Seconds(1),
+      "UTC"};
   const WindowSample A{"A", "a"};
   const WindowSample B{"B", "b"};
 };
@@ -128,9 +128,8 @@ class AudioWatcherPauseTest : public ::testing::Test {
   testing::ScriptedAudioProbe audio_;
   testing::FixedWindowProbe window_;
   testing::RecordingProducer producer_{clock_, t0_};
-  AudioWatcher watcher_{{audio_, window_, producer_, clock_, user_pause(file_, clock_)},
-                        settings(),
-                        "UTC"};
+  AudioWatcher watcher_{
+      {audio_, window_, producer_, clock_, user_pause(file_, clock_)}, settings(), "UTC"};
 };
 
 TEST_F(AudioWatcherPauseTest, AStretchUnderWayEndsAtThePauseStart) {

@@ -32,8 +32,9 @@ using CategoryTotals = std::map<std::string, CategoryTime>;
 std::vector<CategoryTime> top_of(const CategoryTotals& totals, int top) {
   std::vector<CategoryTime> list;
   for (const auto& [name, c] : totals) list.push_back(c);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const CategoryTime& a, const CategoryTime& b) { return a.seconds > b.seconds; });
+  std::stable_sort(list.begin(), list.end(), [](const CategoryTime& a, const CategoryTime& b) {
+    return a.seconds > b.seconds;
+  });
   if (top >= 0 && list.size() > static_cast<size_t>(top)) list.resize(top);
   return list;
 }
@@ -62,7 +63,8 @@ WorkHoursReport work_hours_report(db::Connection& db, const WorkHoursQuery& quer
     if (!stretches.empty()) {
       day.first_start = stretches.front().start_time;
       day.last_end = stretches.back().end_time;
-      for (const auto& s : stretches) day.working_seconds += seconds_between(s.start_time, s.end_time);
+      for (const auto& s : stretches)
+        day.working_seconds += seconds_between(s.start_time, s.end_time);
       day.pause_seconds = seconds_between(*day.first_start, *day.last_end) - day.working_seconds;
       day.pauses = static_cast<std::int64_t>(stretches.size()) - 1;
       report.days_worked += 1;

@@ -31,8 +31,8 @@ struct WorkDay {
   std::optional<Instant> first_start;  // none on a day without records
   std::optional<Instant> last_end;
   std::int64_t working_seconds = 0;
-  std::int64_t pause_seconds = 0;  // between first start and last end, not working
-  std::int64_t pauses = 0;         // breaks between work stretches
+  std::int64_t pause_seconds = 0;            // between first start and last end, not working
+  std::int64_t pauses = 0;                   // breaks between work stretches
   std::vector<CategoryTime> top_categories;  // longest first
 };
 
@@ -48,7 +48,7 @@ struct WorkHoursReport {
 struct WorkHoursQuery {
   date::year_month_day first;  // first and last day, both included
   date::year_month_day last;
-  std::int64_t show_policy = 0;            // audio policy, as for the chart
+  std::int64_t show_policy = 0;             // audio policy, as for the chart
   std::optional<std::int64_t> perspective;  // none: no categories
   int top = 3;                              // categories per day
 };
