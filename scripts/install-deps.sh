@@ -11,7 +11,7 @@ BUILD_PACKAGES=(
   libhowardhinnant-date-dev libpcre2-dev libutf8proc-dev mecab libmecab-dev mecab-ipadic-utf8
   liblbfgs-dev libeigen3-dev libspdlog-dev libfmt-dev qt6-base-dev libx11-dev libxcb-ewmh-dev
   libxtst-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev
-  libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsodium-dev
+  libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsodium-dev libzip-dev
   nodejs
 )
 # Debian's npm conflicts with a nodejs that bundles its own npm: ask for it only when npm is missing.

@@ -20,9 +20,13 @@
 #include "ai/viewset/keyword_candidate_view.h"
 #include "ai/viewset/predictor_views.h"
 #include "backend/api_root.h"
+#include "backend/autostart_view.h"
+#include "backend/export_view.h"
 #include "backend/pages.h"
 #include "backend/privacy_views.h"
+#include "backend/recording_view.h"
 #include "backend/window_probe_view.h"
+#include "backend/work_hours_view.h"
 #include "system/database_info_view.h"
 #include "system/database_upload_views.h"
 #include "system/init_db_view.h"
@@ -80,6 +84,10 @@ void add_api(RouteTable& t) {
   t.add<backend::PrivacyTestView>(api + "ext/privacy/test/", kPost);
   t.add<backend::PrivacyPreviewView>(api + "ext/privacy/preview/", kPost);
   t.add<backend::PrivacyApplyView>(api + "ext/privacy/apply/", kPost);
+  t.add<backend::RecordingView>(api + "ext/recording/", {"GET", "POST", "DELETE"});
+  t.add<backend::AutostartView>(api + "ext/autostart/", {"GET", "PUT"});
+  t.add<backend::WorkHoursView>(api + "ext/work_hours/", kGet);
+  t.add<backend::ExportView>(api + "ext/export/", kGet);
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{
@@ -118,7 +126,7 @@ void add_pages(RouteTable& t) {
   for (const char* p :
        {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs", "/year_graphs",
         "/bar_graphs", "/all_graphs", "/categorize", "/multi_categorize", "/editor", "/audios",
-        "/settings", "/about_this", "/privacy"}) {
+        "/settings", "/about_this", "/privacy", "/work_hours"}) {
     t.add<DashboardPage>(p, kGet, RouteKind::kPage);
   }
   t.add<StaticFiles>("/static/<*path>", kGet, RouteKind::kPage);

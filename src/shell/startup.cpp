@@ -7,6 +7,7 @@
 #include "bootstrap/db_installer.h"
 #include "bootstrap/port.h"
 #include "common/logging.h"
+#include "common/recording_pause.h"
 #include "shell/file_change_watcher.h"
 #include "shell/producer_config.h"
 #include "shell/signals.h"
@@ -54,7 +55,10 @@ int run_shell(const Options& options, const AppPaths& paths, WatcherEntries watc
     server_thread = std::thread([&server, p = *port] { backend::server_start(server, p); });
   }
 
-  WatcherRuns runs(*port, std::move(watchers));
+  // The dashboard's server shows whether recording is on from this file.
+  WatcherRuns runs(*port, std::move(watchers), [&paths](bool recording) {
+    write_recording_state(recording_state_file(paths.data_dir), recording);
+  });
   StopFlag stop_file_watch;
   FileChangeWatcher file_watcher(paths.audio_settings(), [&runs] { runs.term_handler(); });
   std::thread file_thread([&] { file_watcher.run(stop_file_watch); });

@@ -4,17 +4,31 @@
 // the chosen item's action back to activate(); nothing here needs a display.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "autostart/autostart.h"
 #include "common/app_dir.h"
+#include "common/recording_pause.h"
 #include "shell/watcher_runs.h"
 
 namespace vk::shell {
 
-enum class MenuAction { kNone, kToggle, kOpenDashboard, kQuit };
+enum class MenuAction {
+  kNone,
+  kToggle,
+  kOpenDashboard,
+  kQuit,
+  kPauseQuarterHour,
+  kPauseHour,
+  kPauseUntilTomorrow,
+  kResume,
+  kToggleAutostart,
+};
 
 struct MenuItem {
   bool separator = false;
@@ -22,10 +36,27 @@ struct MenuItem {
   bool enabled = true;
   bool is_default = false;  // the item the tray runs when the icon itself is activated
   MenuAction action = MenuAction::kNone;
+  bool checkable = false;  // a switch, shown with its state
+  bool checked = false;
 };
 
 // The items top to bottom for the given recording state.
 std::vector<MenuItem> menu_items(bool is_running);
+
+// The status line of a paused recording: when it resumes (display zone) and
+// the time left, for example "ステータス: 一時停止中（15:30 まで・あと 14 分）".
+std::string paused_status_label(const RecordingPause& pause, Instant now);
+
+// The controls beyond start and stop: the user's pause of recording and the
+// autostart entry.
+struct TrayControls {
+  std::filesystem::path pause_file;           // see common/recording_pause.h
+  autostart::Autostart* autostart = nullptr;  // none: no switch in the menu
+  std::function<Instant()> now = [] {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now());
+  };
+};
 
 // "http://127.0.0.1:<port>/dashboard".
 std::string dashboard_url(int port);
@@ -45,9 +76,13 @@ class TrayController {
   // Makes the tray loop return; called once by stop_all.
   using QuitTray = std::function<void()>;
 
-  TrayController(WatcherRuns& runs, UrlOpener open_url, QuitTray quit_tray);
+  // Without `controls` the menu has the start/stop, dashboard and quit items
+  // only. `controls.autostart`, when given, must outlive the controller.
+  TrayController(WatcherRuns& runs, UrlOpener open_url, QuitTray quit_tray,
+                 std::optional<TrayControls> controls = std::nullopt);
 
-  // The menu for the current recording state.
+  // The menu for the current recording state; with controls, the pause items
+  // (and the status with the pause's time left) and the autostart switch.
   std::vector<MenuItem> menu() const;
   void activate(MenuAction action);
 
@@ -57,11 +92,18 @@ class TrayController {
   void open_browser();
   // Quit item: stops both watcher runs, waiting for them, then ends the tray loop.
   void stop_all();
+  // Pauses recording for `length`, or ends the pause; a file that cannot be
+  // written is logged and the state stays as it was.
+  void pause(PauseLength length);
+  void resume();
+  // Adds or removes the autostart entry; a failure is logged.
+  void toggle_autostart();
 
  private:
   WatcherRuns& runs_;
   UrlOpener open_url_;
   QuitTray quit_tray_;
+  std::optional<TrayControls> controls_;
 };
 
 }  // namespace vk::shell

@@ -6,13 +6,18 @@
 
 namespace vk::shell {
 
-WatcherRuns::WatcherRuns(int port, WatcherEntries entries)
-    : port_(port), entries_(std::move(entries)) {}
+WatcherRuns::WatcherRuns(int port, WatcherEntries entries, StateListener on_state)
+    : port_(port), entries_(std::move(entries)), on_state_(std::move(on_state)) {}
 
 WatcherRuns::~WatcherRuns() {
   std::lock_guard lock(mu_);
   stop_run_locked(audio_);
   stop_run_locked(window_);
+  tell_locked(false);
+}
+
+void WatcherRuns::tell_locked(bool recording) {
+  if (on_state_) on_state_(recording);
 }
 
 void WatcherRuns::start_run_locked(Run& run, const WatcherEntry& entry) {
@@ -50,6 +55,7 @@ void WatcherRuns::start_initial() {
   std::lock_guard lock(mu_);
   start_audio_locked();
   start_window_locked();
+  tell_locked(is_running_);
 }
 
 void WatcherRuns::start_running() {
@@ -57,6 +63,7 @@ void WatcherRuns::start_running() {
   std::cout << "start runnning" << std::endl;
   start_audio_locked();
   start_window_locked();
+  tell_locked(is_running_);
 }
 
 void WatcherRuns::stop_running_locked() {
@@ -68,6 +75,7 @@ void WatcherRuns::stop_running_locked() {
 void WatcherRuns::stop_running() {
   std::lock_guard lock(mu_);
   stop_running_locked();
+  tell_locked(false);
 }
 
 void WatcherRuns::toggle_action() {
@@ -82,6 +90,7 @@ void WatcherRuns::toggle_action() {
   } else {
     stop_running_locked();
   }
+  tell_locked(is_running_);
 }
 
 void WatcherRuns::term_handler() {

@@ -28,7 +28,11 @@ struct WatcherEntries {
 
 class WatcherRuns {
  public:
-  WatcherRuns(int port, WatcherEntries entries);
+  // Told whether recording is on after every start and stop, under the shell
+  // lock (so in the order of the changes).
+  using StateListener = std::function<void(bool recording)>;
+
+  WatcherRuns(int port, WatcherEntries entries, StateListener on_state = {});
   ~WatcherRuns();  // stops both runs
   WatcherRuns(const WatcherRuns&) = delete;
   WatcherRuns& operator=(const WatcherRuns&) = delete;
@@ -56,9 +60,11 @@ class WatcherRuns {
   void start_run_locked(Run& run, const WatcherEntry& entry);
   static bool stop_run_locked(Run& run);
   void stop_running_locked();
+  void tell_locked(bool recording);
 
   const int port_;
   const WatcherEntries entries_;
+  const StateListener on_state_;
   mutable std::mutex mu_;
   bool is_running_ = true;  // guarded by mu_
   Run audio_;               // guarded by mu_

@@ -1,11 +1,15 @@
 #include "watchers/audio_watcher.h"
 
+#include <algorithm>
+
 #include "common/app_dir.h"
 #include "common/logging.h"
 #include "common/paths.h"
+#include "common/recording_pause.h"
 #include "common/text.h"
 #include "delivery/config_manager.h"
 #include "watchers/private_window_probe.h"
+#include "watchers/user_pause.h"
 
 namespace vk::awatch {
 namespace {
@@ -39,7 +43,37 @@ bool AudioWatcher::probe() {
   }
 }
 
+void AudioWatcher::hold_for_pause(Instant since) {
+  switch (recording_state_) {
+    case 1:
+      recorder_.cancel_start();
+      break;
+    case 2:
+    case 3: {
+      Instant end =
+          recorder_.end_time && recording_state_ == 3 ? *recorder_.end_time : parts_.clock.now();
+      end = std::min(end, since);
+      if (recorder_.start_time && *recorder_.start_time < end) {
+        recorder_.end_time = end;
+        deliver();
+      }
+      recorder_.commit_end();
+      break;
+    }
+    default:
+      return;
+  }
+  recording_state_ = 0;
+  active_frames_ = 0;
+}
+
 void AudioWatcher::poll() {
+  if (parts_.paused_since) {
+    if (auto since = parts_.paused_since()) {
+      hold_for_pause(*since);
+      return;
+    }
+  }
   const bool active = probe();
   switch (recording_state_) {
     case 0:
@@ -168,9 +202,10 @@ void audio_watcher_start(StopFlag& stop_flag, bool stand_alone, int port) {
         system_window_probe(),
         privacy::rule_source(AppPaths{get_app_dir(), {}, {}}.privacy_rules()),
         privacy::Subject::kLabel);
-    watcher =
-        std::make_unique<AudioWatcher>(AudioWatcherParts{*audio, *probe, *producer, system_clock()},
-                                       settings, s.producer.time_zone);
+    watcher = std::make_unique<AudioWatcher>(
+        AudioWatcherParts{*audio, *probe, *producer, system_clock(),
+                          user_pause(recording_pause_file(get_app_dir()), system_clock())},
+        settings, s.producer.time_zone);
   } catch (const std::exception& e) {
     log->error("the audio watcher cannot start: {}", e.what());
     stop_flag.clear();

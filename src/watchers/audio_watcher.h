@@ -7,6 +7,10 @@
 // producer. Records the producer could not deliver are resent on a schedule
 // of their own while silence lasts.
 //
+// While the user pauses recording the probe is not asked: a stretch under way
+// ends where the pause began (one not yet confirmed is dropped) and the
+// machine waits silent until the pause ends.
+//
 // Thread rule: an AudioWatcher belongs to the thread that runs it.
 #pragma once
 
@@ -32,6 +36,7 @@ struct AudioWatcherParts {
   WindowProbe& window;
   EventProducer& producer;
   const Clock& clock;
+  PausedSince paused_since = {};
 };
 
 class AudioWatcher {
@@ -53,6 +58,8 @@ class AudioWatcher {
 
  private:
   bool probe();
+  // Ends what is under way at the pause's start.
+  void hold_for_pause(Instant since);
   void deliver();
   void flush();
 

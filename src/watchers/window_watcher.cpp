@@ -1,12 +1,15 @@
 #include "watchers/window_watcher.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/app_dir.h"
 #include "common/logging.h"
 #include "common/paths.h"
+#include "common/recording_pause.h"
 #include "delivery/config_manager.h"
 #include "watchers/private_window_probe.h"
+#include "watchers/user_pause.h"
 #include "watchers/window_probe_state.h"
 
 namespace vk::awatch {
@@ -36,6 +39,14 @@ void WindowWatcher::run(StopFlag& stop) {
 }
 
 void WindowWatcher::poll() {
+  if (parts_.paused_since) {
+    if (auto since = parts_.paused_since()) {
+      hold_for_pause(*since);
+      if (parts_.pause) parts_.pause(poll_time_);
+      return;
+    }
+    held_ = false;
+  }
   sample();
   if (!decide()) {
     if (parts_.pause) parts_.pause(kResampleBreather);
@@ -123,6 +134,28 @@ void WindowWatcher::check_gap() {
   ar_->reset();
 }
 
+void WindowWatcher::hold_for_pause(Instant since) {
+  if (held_) return;
+  held_ = true;
+  const Instant now = parts_.clock.now();
+  if (ar_ && last_window_) {
+    if (bp_ && bp_->comitted) {
+      // The idle stretch before the pause; delivered only when the pause was
+      // noticed at once, so that no blank record reaches far into it.
+      if (now - since < kGap) deliver_blank(*bp_);
+    } else {
+      const Instant end = std::min(since, now);
+      if (ar_->start_time() < end) deliver(*last_window_, end);
+    }
+  }
+  // The next unpaused poll starts afresh, as at the first poll.
+  last_window_.reset();
+  bp_.reset();
+  counter_ = 0;
+  prev_loop_time_.reset();
+  current_loop_time_.reset();
+}
+
 void WindowWatcher::deliver(const WindowSample& window, std::optional<Instant> end_time) {
   try {
     RecorderData data = ar_->get_data();
@@ -193,12 +226,13 @@ void aw_start(StopFlag& stop_flag, bool stand_alone, int port) {
     stop_flag.clear();
     return;
   }
-  publish_window_probe_state(AppPaths{get_app_dir(), {}, {}}.window_probe_state());
   const AppPaths paths{get_app_dir(), {}, {}};
+  publish_window_probe_state(paths.window_probe_state());
   PrivateWindowProbe probe(system_window_probe(), privacy::rule_source(paths.privacy_rules()),
                            privacy::Subject::kWindowRecord);
   WindowWatcher watcher({probe, *producer, system_input_listeners(), system_clock(),
-                         [&stop_flag](Seconds d) { stop_flag.wait_for(d); }},
+                         [&stop_flag](Seconds d) { stop_flag.wait_for(d); },
+                         user_pause(recording_pause_file(paths.data_dir), system_clock())},
                         Seconds(s.poll_time), s.producer.time_zone);
   watcher.run(stop_flag);
 }

@@ -5,6 +5,11 @@
 // loop of a minute or more (the computer slept) ends the record where the
 // pause began.
 //
+// While the user pauses recording the watcher samples nothing: the record
+// under way ends where the pause began, nothing is recorded during it (the
+// pause is a gap in the records, like a sleep of the computer), and the first
+// poll after it starts a new record.
+//
 // Thread rule: a WindowWatcher belongs to the thread that runs it; only its
 // recorder is touched by the listener threads.
 #pragma once
@@ -41,6 +46,7 @@ struct WindowWatcherParts {
   InputListeners& listeners;
   const Clock& clock;
   Pause pause;
+  PausedSince paused_since = {};
 };
 
 class WindowWatcher {
@@ -65,6 +71,9 @@ class WindowWatcher {
   // Answers false when the iteration is abandoned.
   bool decide();
   void check_gap();
+  // The poll of a paused watcher: ends what is under way at the pause's start
+  // once, then waits.
+  void hold_for_pause(Instant since);
   // Producer calls; a failure that escapes a producer is logged, never thrown.
   void deliver(const WindowSample& window, std::optional<Instant> end_time);
   void deliver_blank(const BlankPeriod& bp);
@@ -81,6 +90,7 @@ class WindowWatcher {
   std::optional<BlankPeriod> bp_;
   std::optional<Instant> prev_loop_time_;
   std::optional<Instant> current_loop_time_;
+  bool held_ = false;  // the last poll found recording paused
 };
 
 // The settings of a window watcher run.

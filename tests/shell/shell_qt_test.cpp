@@ -137,6 +137,32 @@ TEST_F(ShellQtTest, TrayMenuRelabelsWhenShownAndRunsTheItems) {
   EXPECT_EQ(quits, 1);
 }
 
+TEST_F(ShellQtTest, TrayMenuWithControlsIsBuiltAnewWhenThePauseItemsChange) {
+  testing::TempDir dir;
+  WatcherRuns runs(9418, {});
+  TrayController controller(runs, nullptr, nullptr, TrayControls{dir.path() / "pause.json"});
+  TrayMenu tray(controller);
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (QAction* a : tray.menu()->actions()) {
+      out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    }
+    return out;
+  };
+  ASSERT_EQ(texts().size(), 10u);
+  EXPECT_EQ(texts()[5], "15分間一時停止");
+  tray.menu()->actions()[5]->trigger();
+  Q_EMIT tray.menu()->aboutToShow();
+  ASSERT_EQ(texts().size(), 11u);
+  EXPECT_EQ(texts()[0].rfind("ステータス: 一時停止中（", 0), 0u) << texts()[0];
+  EXPECT_EQ(texts()[5], "記録を再開する");
+  tray.menu()->actions()[5]->trigger();
+  Q_EMIT tray.menu()->aboutToShow();
+  EXPECT_EQ(texts()[0], "ステータス: 実行中");
+  EXPECT_EQ(texts().size(), 10u);
+  EXPECT_EQ(tray.menu()->defaultAction()->text(), "ダッシュボードを開く");
+}
+
 TEST_F(ShellQtTest, PortDialogOffersTheNextPortAndRefusesValuesOutOfRange) {
   std::vector<QString> warnings;
   PortDialog dialog(9416, [&](QWidget*, const QString& text) { warnings.push_back(text); });

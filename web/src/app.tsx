@@ -23,6 +23,7 @@ import { periodKeyStep } from './lib/keys';
 import { POLICY_NAMES } from './lib/policy';
 import { setDrawnTarget, viewShown } from './lib/drawn';
 import { useView } from './views';
+import { RecordingControl } from './components/RecordingControl';
 
 function Logo() {
   return (
@@ -204,6 +205,7 @@ function Header({ route, menu }: { route: RouteInfo | null; menu: JSX.Element })
       <h1 class="page-title">{route.title}</h1>
       {kind && <PeriodControls kind={kind} showSpan={route.period === 'span'} />}
       <div class="topbar-right">
+        <RecordingControl />
         {route.perspective && (
           <label class="field-inline">
             <span>観点</span>

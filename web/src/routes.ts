@@ -14,6 +14,7 @@ export interface RouteInfo {
 
 export const ROUTES: RouteInfo[] = [
   { path: '/dashboard', title: 'ダッシュボード', group: '概要', period: 'day', perspective: true, policy: true },
+  { path: '/work_hours', title: '勤務時間', group: '概要', period: null, perspective: true, policy: true },
   { path: '/date_graphs', title: '日のグラフ', group: 'グラフ', period: 'day', perspective: true, policy: true },
   { path: '/week_graphs', title: '週のグラフ', group: 'グラフ', period: 'week', perspective: true, policy: true },
   { path: '/month_graphs', title: '月のグラフ', group: 'グラフ', period: 'month', perspective: true, policy: true },

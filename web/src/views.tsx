@@ -10,6 +10,7 @@ type Loader = () => Promise<ComponentType>;
 
 const LOADERS: Record<string, Loader> = {
   '/dashboard': () => import('./views/Dashboard').then((m) => m.DashboardView),
+  '/work_hours': () => import('./views/WorkHours').then((m) => m.WorkHoursView),
   '/date_graphs': () => import('./views/PeriodGraphs').then((m) => () => <m.PeriodGraphsView kind="day" />),
   '/week_graphs': () => import('./views/PeriodGraphs').then((m) => () => <m.PeriodGraphsView kind="week" />),
   '/month_graphs': () => import('./views/PeriodGraphs').then((m) => () => <m.PeriodGraphsView kind="month" />),

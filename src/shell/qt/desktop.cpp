@@ -23,11 +23,16 @@ class DesktopFrontEnd final : public FrontEnd {
   bootstrap::PortPrompt& port_prompt() override { return prompt_; }
 
   void run(WatcherRuns& runs, SignalWaiter& signals) override {
-    run_menu(runs, paths_.resource_dir, signals);
+    TrayControls controls;
+    controls.pause_file = recording_pause_file(paths_.data_dir);
+    controls.autostart = autostart_.get();
+    run_menu(runs, paths_.resource_dir, signals, std::move(controls));
   }
 
  private:
   const AppPaths& paths_;
+  std::unique_ptr<autostart::Autostart> autostart_ =
+      autostart::system_autostart(autostart::current_executable());
   ChildProcessPortPrompt prompt_;
 };
 

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <iostream>
@@ -43,7 +44,16 @@ void request_quit() {
 }  // namespace
 
 TrayMenu::TrayMenu(TrayController& controller) : controller_(controller) {
-  for (const MenuItem& item : controller_.menu()) {
+  refresh();
+  QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { refresh(); });
+}
+
+void TrayMenu::build(const std::vector<MenuItem>& items) {
+  menu_.clear();
+  actions_.clear();
+  actions_of_.clear();
+  for (const MenuItem& item : items) {
+    actions_of_.push_back(item.action);
     if (item.separator) {
       actions_.push_back(menu_.addSeparator());
       continue;
@@ -55,16 +65,20 @@ TrayMenu::TrayMenu(TrayController& controller) : controller_(controller) {
     if (item.is_default) menu_.setDefaultAction(action);
     actions_.push_back(action);
   }
-  refresh();
-  QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { refresh(); });
 }
 
 void TrayMenu::refresh() {
   const auto items = controller_.menu();
+  // The pause items come and go: a menu of other items is built anew.
+  bool same = items.size() == actions_of_.size();
+  for (size_t i = 0; same && i < items.size(); ++i) same = items[i].action == actions_of_[i];
+  if (!same) build(items);
   for (size_t i = 0; i < items.size() && i < actions_.size(); ++i) {
     if (items[i].separator) continue;
     actions_[i]->setText(QString::fromStdString(items[i].label));
     actions_[i]->setEnabled(items[i].enabled);
+    actions_[i]->setCheckable(items[i].checkable);
+    if (items[i].checkable) actions_[i]->setChecked(items[i].checked);
   }
 }
 
@@ -72,8 +86,9 @@ bool open_url_in_browser(const std::string& url) {
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir, SignalWaiter& signals) {
-  TrayController controller(runs, open_url_in_browser, request_quit);
+void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir, SignalWaiter& signals,
+              std::optional<TrayControls> controls) {
+  TrayController controller(runs, open_url_in_browser, request_quit, std::move(controls));
 
   // The quit signals arrive on a thread of their own and end the loop from there.
   StopFlag stop_listening;
@@ -91,8 +106,16 @@ void run_menu(WatcherRuns& runs, const std::filesystem::path& resource_dir, Sign
   std::unique_ptr<QSystemTrayIcon> tray;
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     tray = std::make_unique<QSystemTrayIcon>(tray_image(resource_dir));
-    tray->setToolTip("Ve-Karo");
     tray->setContextMenu(menu.menu());
+    // The status (a pause's time left) also as the icon's tooltip, kept fresh.
+    auto update_tip = [&controller, icon = tray.get()] {
+      const auto items = controller.menu();
+      icon->setToolTip(QString::fromStdString("Ve-Karo - " + items.front().label));
+    };
+    update_tip();
+    auto* timer = new QTimer(menu.menu());
+    QObject::connect(timer, &QTimer::timeout, menu.menu(), update_tip);
+    timer->start(30000);
     QObject::connect(
         tray.get(), &QSystemTrayIcon::activated,
         [&controller](QSystemTrayIcon::ActivationReason reason) {

@@ -39,16 +39,21 @@ export function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-/** A running server with a scratch home folder; `stop()` ends it and removes the folder. */
-export async function startServer() {
+/**
+ * A running server with a scratch home folder; `stop()` ends it and removes the folder.
+ * With `watchers` the program runs its watchers too (recording on).
+ */
+export async function startServer({ watchers = false } = {}) {
   // a server already running (for work on the dashboard itself)
   if (process.env.VK_TEST_BASE) return { base: process.env.VK_TEST_BASE, home: null, async stop() {} };
   const home = mkdtempSync(join(tmpdir(), 've-karo-web-'));
   const port = await freePort();
   mkdirSync(join(home, '.ve-karo'), { recursive: true });
   writeFileSync(join(home, '.ve-karo', 'my_app_config.json'), JSON.stringify({ port }));
-  const child = spawn(BINARY, ['--headless', '--no-watchers', '--resources', RESOURCES], {
-    env: { ...process.env, HOME: home },
+  const args = ['--headless', ...(watchers ? [] : ['--no-watchers']), '--resources', RESOURCES];
+  // the autostart entry, too, goes to the scratch home
+  const child = spawn(BINARY, args, {
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';
