@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package Ve-Karo needs to build, run and test
-# (--test), or to build its Debian package (--package).
+# (--test), to build its Debian package (--package), or the fuzz targets (--fuzz).
 # Idempotent: packages already present are skipped by apt. Runs apt-get as
 # root, or through sudo otherwise.
 set -euo pipefail
@@ -18,8 +18,9 @@ BUILD_PACKAGES=(
 command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
 TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox
-  sway foot wtype util-linux dbus-daemon python3-dbusmock postgresql-15
-  clang-14 libclang-rt-14-dev)
+  sway foot wtype util-linux dbus-daemon python3-dbusmock postgresql-15)
+# The libFuzzer build (tests/fuzz/run_fuzzers.sh), opt-in: the suite replays the corpus with g++.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 # What scripts/package.sh uses besides the build: dpkg-buildflags and
 # dpkg-shlibdeps (dpkg-dev), and file, with which cpack finds the programs.
@@ -29,6 +30,7 @@ want=("${BUILD_PACKAGES[@]}")
 case "${1:-}" in
   --test) want+=("${TEST_PACKAGES[@]}") ;;
   --package) want+=("${PACKAGE_PACKAGES[@]}") ;;
+  --fuzz) want+=("${FUZZ_PACKAGES[@]}") ;;
 esac
 
 missing=()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compiles the Windows probes and input listeners with Debian's mingw-w64
+# Compiles the Windows probes, input listeners and autostart entry with Debian's mingw-w64
 # cross compiler and links them into a small program, so that they are known
 # to build without a Windows machine. Exit code 77 (skipped) without the
 # compiler (apt-get install g++-mingw-w64-x86-64-posix).
@@ -19,6 +19,7 @@ ln -s /usr/include/date "$WORK/include/date"
 
 cat >"$WORK/main.cpp" <<'CPP'
 #include <iostream>
+#include "autostart/autostart.h"
 #include "probes/audio_probe.h"
 #include "probes/input_listener.h"
 #include "probes/window_probe.h"
@@ -32,11 +33,14 @@ int main() {
   std::cout << vk::awatch::make_audio_probe()->is_audio_active() << "\n";
   auto mouse = vk::awatch::system_input_listeners().start_mouse({});
   mouse->stop();
+  auto entry = vk::autostart::system_autostart(vk::autostart::current_executable());
+  std::cout << entry->location() << " " << entry->enabled() << "\n";
 }
 CPP
 S="$REPO/src/probes"
 "$CXX" -std=c++20 -Wall -Wextra -Werror -O1 -I"$REPO/src" -I"$WORK/include" -o "$WORK/probes.exe" \
   "$WORK/main.cpp" "$S/window_probe.cpp" "$S/window_probe_windows.cpp" \
   "$S/audio_probe_windows.cpp" "$S/input_listener_windows.cpp" \
-  -static -lpsapi -lole32 -luser32
+  "$REPO/src/autostart/autostart_windows.cpp" \
+  -static -lpsapi -lole32 -luser32 -ladvapi32
 echo "windows cross compile: ok ($(du -k "$WORK/probes.exe" | cut -f1) kB)"

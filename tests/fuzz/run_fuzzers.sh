@@ -20,6 +20,10 @@ while [[ $# -gt 0 ]]; do
 done
 [[ ${#targets[@]} -gt 0 ]] || targets=(json_body query csv_import http_request settings)
 
+command -v clang++-14 >/dev/null || {
+  echo "run_fuzzers: clang++-14 is missing; install it with scripts/install-deps.sh --fuzz" >&2
+  exit 1
+}
 build=$root/build-fuzz
 cmake -S "$root" -B "$build" -G Ninja -DVK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
