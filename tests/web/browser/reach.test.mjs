@@ -285,6 +285,31 @@ for (const [width, height] of WIDTHS) {
       });
     });
 
+    test('search titles over a range, with totals, and go to a day it was seen', async () => {
+      await withPage(width, height, `/categorize?date=2024-04-22&span=range&until=2024-05-10`, async (page) => {
+        await settle(page);
+        await page.getByLabel('アプリ名・ウィンドウ名で絞り込み').fill('レビュー');
+        assert.match(await page.getByTestId('filter-count').textContent(), /^一致 \d+組（\d+時間\d+分）$/);
+        const days = page.getByTestId('match-days').locator('tbody tr');
+        await days.first().waitFor();
+        // working days of the range only (15 of them), in date order
+        const dates = (await days.locator('td:first-child').allTextContents()).map((t) => t);
+        assert.ok(dates.length >= 10 && dates.length <= 15, dates.join(' '));
+        assert.ok(
+          dates.every((t) => !/\((土|日)\)$/.test(t)),
+          dates.join(' '),
+        );
+        assert.equal(dates[0].slice(0, 10), '2024年4月22日');
+        const day = days.filter({ hasText: '2024年5月2日(木)' });
+        assert.match(await day.textContent(), /^2024年5月2日\(木\)\d+(時間\d+)?分(\d+秒)?\d+件この日を見る$/);
+        await screenshot(page, `flow-search-${width}`);
+        await day.getByRole('button', { name: 'この日を見る' }).click();
+        await page.waitForURL(/\/dashboard\?date=2024-05-02$/);
+        assert.equal(await page.getByTestId('period-label').textContent(), '2024年5月2日(木)');
+        await settle(page);
+      });
+    });
+
     test('unsaved edits ask before leaving, inside the page and on unload', async () => {
       await withPage(width, height, '/editor', async (page) => {
         await settle(page);
