@@ -310,6 +310,29 @@ for (const [width, height] of WIDTHS) {
       });
     });
 
+    test('the eight-hour day: what is left of it on the day, the days over it in the week and month', async () => {
+      await withPage(width, height, `/dashboard?date=${DAY}`, async (page) => {
+        await settle(page);
+        const work = await page.getByTestId('kpi-work').locator('.kpi-value').textContent();
+        const [, h, m] = /^(\d+)時間(\d+)分$/.exec(work);
+        const left = 8 * 60 - (+h * 60 + +m);
+        assert.ok(left > 0, work);
+        // both texts drop the seconds: what is left reads a minute less unless the work ends on a whole minute
+        const shown = await page.getByTestId('day-goal').textContent();
+        const said = [left, left - 1].map((x) => `目標の8時間00分まであと${Math.floor(x / 60)}時間${String(x % 60).padStart(2, '0')}分`);
+        assert.ok(said.includes(shown), shown);
+        await goByMenu(page, width, '月のグラフ');
+        await page.waitForFunction(() => document.querySelector('h1.page-title')?.textContent === '月のグラフ');
+        await settle(page);
+        await page.locator('#card-period summary').click();
+        const over = (await page.locator('#card-period .chart-data tbody tr td:nth-child(2)').allTextContents()).filter((t) => {
+          const x = /^(\d+)時間(\d+)分$/.exec(t);
+          return x && +x[1] * 60 + +x[2] > 8 * 60;
+        }).length;
+        assert.equal(await page.getByTestId('overtime-days').textContent(), `8時間を超えた日 ${over}日`);
+      });
+    });
+
     test('unsaved edits ask before leaving, inside the page and on unload', async () => {
       await withPage(width, height, '/editor', async (page) => {
         await settle(page);
