@@ -285,6 +285,54 @@ for (const [width, height] of WIDTHS) {
       });
     });
 
+    test('search titles over a range, with totals, and go to a day it was seen', async () => {
+      await withPage(width, height, `/categorize?date=2024-04-22&span=range&until=2024-05-10`, async (page) => {
+        await settle(page);
+        await page.getByLabel('アプリ名・ウィンドウ名で絞り込み').fill('レビュー');
+        assert.match(await page.getByTestId('filter-count').textContent(), /^一致 \d+組（\d+時間\d+分）$/);
+        const days = page.getByTestId('match-days').locator('tbody tr');
+        await days.first().waitFor();
+        // working days of the range only (15 of them), in date order
+        const dates = (await days.locator('td:first-child').allTextContents()).map((t) => t);
+        assert.ok(dates.length >= 10 && dates.length <= 15, dates.join(' '));
+        assert.ok(
+          dates.every((t) => !/\((土|日)\)$/.test(t)),
+          dates.join(' '),
+        );
+        assert.equal(dates[0].slice(0, 10), '2024年4月22日');
+        const day = days.filter({ hasText: '2024年5月2日(木)' });
+        assert.match(await day.textContent(), /^2024年5月2日\(木\)\d+(時間\d+)?分(\d+秒)?\d+件この日を見る$/);
+        await screenshot(page, `flow-search-${width}`);
+        await day.getByRole('button', { name: 'この日を見る' }).click();
+        await page.waitForURL(/\/dashboard\?date=2024-05-02$/);
+        assert.equal(await page.getByTestId('period-label').textContent(), '2024年5月2日(木)');
+        await settle(page);
+      });
+    });
+
+    test('the eight-hour day: what is left of it on the day, the days over it in the week and month', async () => {
+      await withPage(width, height, `/dashboard?date=${DAY}`, async (page) => {
+        await settle(page);
+        const work = await page.getByTestId('kpi-work').locator('.kpi-value').textContent();
+        const [, h, m] = /^(\d+)時間(\d+)分$/.exec(work);
+        const left = 8 * 60 - (+h * 60 + +m);
+        assert.ok(left > 0, work);
+        // both texts drop the seconds: what is left reads a minute less unless the work ends on a whole minute
+        const shown = await page.getByTestId('day-goal').textContent();
+        const said = [left, left - 1].map((x) => `目標の8時間00分まであと${Math.floor(x / 60)}時間${String(x % 60).padStart(2, '0')}分`);
+        assert.ok(said.includes(shown), shown);
+        await goByMenu(page, width, '月のグラフ');
+        await page.waitForFunction(() => document.querySelector('h1.page-title')?.textContent === '月のグラフ');
+        await settle(page);
+        await page.locator('#card-period summary').click();
+        const over = (await page.locator('#card-period .chart-data tbody tr td:nth-child(2)').allTextContents()).filter((t) => {
+          const x = /^(\d+)時間(\d+)分$/.exec(t);
+          return x && +x[1] * 60 + +x[2] > 8 * 60;
+        }).length;
+        assert.equal(await page.getByTestId('overtime-days').textContent(), `8時間を超えた日 ${over}日`);
+      });
+    });
+
     test('unsaved edits ask before leaving, inside the page and on unload', async () => {
       await withPage(width, height, '/editor', async (page) => {
         await settle(page);

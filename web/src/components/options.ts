@@ -86,6 +86,9 @@ function axisValue(kind: ValueKind, v: number): string {
   return formatNumber(v);
 }
 
+/** The line of a daily goal across day bars. */
+export const GOAL_LINE = '#f2b84b';
+
 /** The bars of the period before, drawn faintly behind the current ones. */
 export const PREVIOUS_BAR = 'rgba(160, 168, 200, 0.28)';
 
@@ -99,6 +102,7 @@ export function slotBarOption(
   kind: ValueKind,
   color = PALETTE[0],
   previous?: { name: string; values: number[] },
+  goal?: { value: number; label: string },
 ): ChartOption {
   const behind = previous
     ? [
@@ -122,7 +126,7 @@ export function slotBarOption(
       valueFormatter: (v: number) => formatValue(kind, v),
     },
     xAxis: { type: 'category', data: labels, ...axisStyle({ splitLine: { show: false } }) },
-    yAxis: valueAxis(kind, [...values, ...(previous?.values ?? [])]),
+    yAxis: valueAxis(kind, [...values, ...(previous?.values ?? []), ...(goal ? [goal.value] : [])]),
     series: [
       ...behind,
       {
@@ -134,6 +138,15 @@ export function slotBarOption(
         barGap: '-100%',
         z: 2,
         itemStyle: { color, borderRadius: [4, 4, 0, 0] },
+        markLine: goal
+          ? {
+              silent: true,
+              symbol: 'none',
+              lineStyle: { color: GOAL_LINE, type: 'dashed', width: 1.5 },
+              label: { color: GOAL_LINE, formatter: goal.label, position: 'insideEndTop' },
+              data: [{ yAxis: goal.value }],
+            }
+          : undefined,
       },
     ],
   };

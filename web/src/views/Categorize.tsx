@@ -8,6 +8,7 @@ import { formatDuration } from '../lib/format';
 import { usePaging } from '../lib/usePaging';
 import type { CategorizedRecord, Category, Keyword, RegisteredPair } from '../types';
 import { keywordMatcher } from '../lib/keyword';
+import { MatchDays } from './MatchDays';
 import { Async, CategoryChip, CreatePerspective, NeedPerspective, useRange, appName } from './common';
 
 const PAGE_SIZE = 50;
@@ -272,6 +273,7 @@ export function CategorizeView() {
           }
         </Async>
       </Card>
+      {matching && filter.trim() && <MatchDays word={filter.trim()} bounds={r.bounds} range={r.range} loadKey={`days|${r.key}`} />}
     </div>
   );
 }

@@ -10,6 +10,7 @@ import { useApi } from '../components/useApi';
 import { formatClockDuration, formatDuration, formatNumber, formatPercent } from '../lib/format';
 import { formatClock, parseApiTime, periodInstants } from '../lib/tokyo';
 import { summarizeWork } from '../lib/worktime';
+import { DAILY_GOAL_SECONDS, goalStatus } from '../lib/goals';
 import type { ActivityRecord, CategorizedRecord, CategoryGroup, HourBucket, Page, WorkingBar } from '../types';
 import { Async, CategoryChip, ChangeLine, NeedPerspective, clockOf, label, usePreviousRange, useRange, appName } from './common';
 import type { ComponentChildren } from 'preact';
@@ -23,6 +24,38 @@ function Kpi({ title, value, sub, change, testid }: { title: string; value: stri
       <div class="kpi-value">{value}</div>
       {change && <div class="kpi-change">{change}</div>}
       {sub && <div class="kpi-sub">{sub}</div>}
+    </div>
+  );
+}
+
+/** The day's work against the eight-hour goal, with a warning once it runs over. */
+function GoalBar({ seconds }: { seconds: number }) {
+  const g = goalStatus(seconds);
+  return (
+    <div class={`goal span-12 ${g.overtime > 0 ? 'goal-over' : ''}`} data-testid="day-goal">
+      <div class="goal-text">
+        {g.overtime > 0 ? (
+          <span role="status">
+            目標の{formatDuration(DAILY_GOAL_SECONDS)}を{formatDuration(g.overtime)}超えています（残業）
+          </span>
+        ) : g.remaining === 0 ? (
+          <span>目標の{formatDuration(DAILY_GOAL_SECONDS)}に達しました</span>
+        ) : (
+          <span>
+            目標の{formatDuration(DAILY_GOAL_SECONDS)}まであと{formatDuration(g.remaining)}
+          </span>
+        )}
+      </div>
+      <div
+        class="meter goal-meter"
+        role="meter"
+        aria-label="目標に対する作業時間"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={Math.round(g.share * 100)}
+      >
+        <span style={{ width: `${g.share * 100}%` }} />
+      </div>
     </div>
   );
 }
@@ -135,6 +168,7 @@ export function DashboardView() {
           sub="ウィンドウの記録の合計。操作のない時間と音声は含みません"
         />
       </div>
+      {working.data && <GoalBar seconds={work.workSeconds} />}
 
       <Card
         title="作業のタイムライン"

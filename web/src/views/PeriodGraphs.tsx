@@ -8,6 +8,7 @@ import { useApi } from '../components/useApi';
 import { type Bounds, type CivilDate, type PeriodKind, periodParams, periodLabel, slotLabel, shiftPeriod } from '../lib/tokyo';
 import type { PeriodicalCategory, Slot } from '../types';
 import { TopLists } from './TopLists';
+import { DAILY_GOAL_SECONDS } from '../lib/goals';
 import { Async, ChangeLine, NeedPerspective, ValueSwitch, usePreviousRange, useRange } from './common';
 
 const PERIOD_HEADINGS: Record<PeriodKind, string> = { day: 'この日', week: 'この週', month: 'この月', year: 'この年' };
@@ -47,6 +48,14 @@ function Totals({ slots, previous, kind, bounds, value }: { slots: Slot[]; previ
           <span class="muted">最多</span> <strong>{slotLabel(kind, best.index)}</strong>（{formatValue(value, best.value)}）
         </div>
       )}
+      {value === 'duration' && (kind === 'week' || kind === 'month') && (
+        <div data-testid="overtime-days">
+          <span class="muted">8時間を超えた日</span>{' '}
+          <strong class={slots.some((x) => x.value > DAILY_GOAL_SECONDS) ? 'warn-text' : undefined}>
+            {slots.filter((x) => x.value > DAILY_GOAL_SECONDS).length}日
+          </strong>
+        </div>
+      )}
       {used > 0 && value === 'duration' && kind !== 'day' && (
         <div>
           <span class="muted">平均（記録のある{kind === 'year' ? '月' : '日'}）</span> <strong>{formatValue(value, total / used)}</strong>
@@ -83,6 +92,8 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
             value,
             PALETTE[0],
             previous.data ? { name: PREVIOUS_SERIES[kind], values: previous.data.map((x) => x.value) } : undefined,
+            // each bar of the week and month graphs is one day: the eight-hour day stands across them
+            value === 'duration' && (kind === 'week' || kind === 'month') ? { value: DAILY_GOAL_SECONDS, label: '目標8時間' } : undefined,
           )
         : null,
     [totals.data, previous.data],
