@@ -276,13 +276,18 @@ TEST_F(PrivacyTest, PreviewCountsThenApplyRewritesTheHistoryAndLeavesNoOldBytes)
   EXPECT_THAT(audio_labels(), ::testing::ElementsAre("非公開|非公開"));
   EXPECT_EQ(post_json("/api/ext/privacy/preview/", rule).json()["activity_records"], 0);
 
+  // While the server runs (its log not yet folded by a last close) and after.
+  auto no_old_bytes = [this](const char* when) {
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+      const fs::path file = paths().db().string() + suffix;
+      if (!fs::exists(file)) continue;
+      EXPECT_EQ(read_text(file).find("TOP-SECRET"), std::string::npos) << file << " " << when;
+    }
+  };
+  no_old_bytes("while running");
   stop_server();
   log::shutdown_files();
-  for (const char* suffix : {"", "-wal", "-journal"}) {
-    const fs::path file = paths().db().string() + suffix;
-    if (!fs::exists(file)) continue;
-    EXPECT_EQ(read_text(file).find("TOP-SECRET"), std::string::npos) << file;
-  }
+  no_old_bytes("after the stop");
   EXPECT_THAT(files_holding(paths().data_dir, "TOP-SECRET"), ::testing::IsEmpty());
 }
 
