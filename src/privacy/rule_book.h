@@ -63,7 +63,7 @@ class RuleSource {
 
   const std::filesystem::path path_;
   std::mutex mutex_;
-  std::optional<Stamp> loaded_;      // guarded by mutex_
+  std::optional<Stamp> loaded_;             // guarded by mutex_
   std::shared_ptr<const RuleSet> current_;  // guarded by mutex_
 };
 

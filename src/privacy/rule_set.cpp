@@ -17,7 +17,8 @@ std::unique_ptr<patterns::Regex> compile(const std::string& pattern) {
 std::string_view one_line(std::string_view text, std::string& buffer) {
   if (text.find_first_of("\r\n") == std::string_view::npos) return text;
   buffer.assign(text);
-  std::replace_if(buffer.begin(), buffer.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      buffer.begin(), buffer.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return buffer;
 }
 

@@ -58,7 +58,6 @@ class PrivacyTest : public SystemTest {
     return rows("SELECT start_app, start_title FROM activities_audioactivity ORDER BY start_time");
   }
 
-
  public:
   Reply import_csv(const std::string& csv, const std::string& query = "") {
     MultipartForm f;
@@ -78,7 +77,6 @@ class PrivacyTest : public SystemTest {
   }
 
  protected:
-
  public:
   static Json audio(const std::string& title) {
     return Json{{"start_time", "2024-05-01 00:00:00.0+0000"},
@@ -150,8 +148,7 @@ TEST_F(PrivacyTest, EveryRoadIntoTheDatabasePassesTheRules) {
        true},
       {"audio bulk post",
        [](PrivacyTest& t, const std::string& title) {
-         return t.post_json("/api/AudioActivity/CreateActivity/bulk/",
-                            Json::array({audio(title)}));
+         return t.post_json("/api/AudioActivity/CreateActivity/bulk/", Json::array({audio(title)}));
        },
        true},
       {"audio file import",
@@ -171,7 +168,8 @@ TEST_F(PrivacyTest, EveryRoadIntoTheDatabasePassesTheRules) {
       ASSERT_LT(r.status, 300) << e.name << ": " << r.body;
       const bool omitted = title == kOmittedTitle;
       if (e.audio) {
-        EXPECT_THAT(audio_labels(), ::testing::ElementsAre(omitted ? "非公開|非公開" : "Teams|非公開"))
+        EXPECT_THAT(audio_labels(),
+                    ::testing::ElementsAre(omitted ? "非公開|非公開" : "Teams|非公開"))
             << e.name;
       } else {
         EXPECT_THAT(activities(), ::testing::ElementsAre(omitted ? "blank|blank|0.0|0|0"
@@ -192,13 +190,13 @@ TEST_F(PrivacyTest, AnOmittedTitleReachesNoFileOfTheDataDirectory) {
                 .status,
             201);
   ASSERT_EQ(post_json("/api/AudioActivity/CreateActivity/", audio(secret)).status, 201);
-  ASSERT_EQ(import_csv("2024-05-01 10:00:00.000000+0900,60,1,0,3,4,editor," + secret + "\r\n")
-                .status,
-            201);
+  ASSERT_EQ(
+      import_csv("2024-05-01 10:00:00.000000+0900,60,1,0,3,4,editor," + secret + "\r\n").status,
+      201);
   // A refused duplicate is logged with its texts: they must be the screened ones.
-  ASSERT_EQ(import_csv("2024-05-01 10:00:00.000000+0900,60,1,0,3,4,editor," + secret + "\r\n")
-                .status,
-            201);
+  ASSERT_EQ(
+      import_csv("2024-05-01 10:00:00.000000+0900,60,1,0,3,4,editor," + secret + "\r\n").status,
+      201);
   stop_server();
   log::shutdown_files();
   EXPECT_THAT(files_holding(paths().data_dir, secret), ::testing::IsEmpty());
@@ -215,15 +213,17 @@ TEST_F(PrivacyTest, RulesAreListedChangedAndRemoved) {
   auto r = patch_json("/api/ext/privacy/rules/2/", Json{{"replacement", "***"}});
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(r.json()["title_pattern"], "給与明細");
-  ASSERT_EQ(post_json("/api/Activity/", activity_body("2024-05-01 09:00:00", kRedactedTitle)).status,
-            201);
+  ASSERT_EQ(
+      post_json("/api/Activity/", activity_body("2024-05-01 09:00:00", kRedactedTitle)).status,
+      201);
   EXPECT_THAT(activities(), ::testing::ElementsAre("editor|***|1.5|3|4"));
 
   EXPECT_EQ(del("/api/ext/privacy/rules/2/").status, 204);
   EXPECT_EQ(get("/api/ext/privacy/rules/2/").status, 404);
   EXPECT_EQ(patch_json("/api/ext/privacy/rules/9/", Json{{"enabled", false}}).status, 404);
-  ASSERT_EQ(post_json("/api/Activity/", activity_body("2024-05-01 09:05:00", kRedactedTitle)).status,
-            201);
+  ASSERT_EQ(
+      post_json("/api/Activity/", activity_body("2024-05-01 09:05:00", kRedactedTitle)).status,
+      201);
   EXPECT_EQ(query_text("SELECT title FROM activities_activity ORDER BY start_time DESC"),
             kRedactedTitle);
   // Ids are not given again.
@@ -276,13 +276,18 @@ TEST_F(PrivacyTest, PreviewCountsThenApplyRewritesTheHistoryAndLeavesNoOldBytes)
   EXPECT_THAT(audio_labels(), ::testing::ElementsAre("非公開|非公開"));
   EXPECT_EQ(post_json("/api/ext/privacy/preview/", rule).json()["activity_records"], 0);
 
+  // While the server runs (its log not yet folded by a last close) and after.
+  auto no_old_bytes = [this](const char* when) {
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+      const fs::path file = paths().db().string() + suffix;
+      if (!fs::exists(file)) continue;
+      EXPECT_EQ(read_text(file).find("TOP-SECRET"), std::string::npos) << file << " " << when;
+    }
+  };
+  no_old_bytes("while running");
   stop_server();
   log::shutdown_files();
-  for (const char* suffix : {"", "-wal", "-journal"}) {
-    const fs::path file = paths().db().string() + suffix;
-    if (!fs::exists(file)) continue;
-    EXPECT_EQ(read_text(file).find("TOP-SECRET"), std::string::npos) << file;
-  }
+  no_old_bytes("after the stop");
   EXPECT_THAT(files_holding(paths().data_dir, "TOP-SECRET"), ::testing::IsEmpty());
 }
 

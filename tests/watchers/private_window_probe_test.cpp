@@ -29,9 +29,9 @@ privacy::PrivacyRule rule(const std::string& title, privacy::Action action) {
 class PrivateWindowProbeTest : public ::testing::Test {
  protected:
   PrivateWindowProbeTest() {
-    privacy::write_rule_book(rules_file(), {{rule("TOP-SECRET", privacy::Action::kOmit),
-                                             rule("給与", privacy::Action::kRedact)},
-                                            3});
+    privacy::write_rule_book(
+        rules_file(),
+        {{rule("TOP-SECRET", privacy::Action::kOmit), rule("給与", privacy::Action::kRedact)}, 3});
   }
   fs::path rules_file() const { return dir_ / "config" / "privacy_rules.json"; }
   fs::path csv_dir() const { return dir_ / "csv"; }
@@ -82,11 +82,10 @@ TEST_F(PrivateWindowProbeTest, TheCsvProducerNeverWritesAnExcludedTitle) {
     WindowWatcher watcher({probe, producer, listeners, clock,
                            [&clock](Seconds d) { testing::advance(clock, d.count()); }},
                           Seconds(1), "UTC");
-    for (const WindowSample& s : {WindowSample{"editor", "TOP-SECRET plan"},
-                                  WindowSample{"editor", "TOP-SECRET plan"},
-                                  WindowSample{"editor", "TOP-SECRET memo"},
-                                  WindowSample{"browser", "給与 5月"}, WindowSample{"editor", "notes"},
-                                  WindowSample{"browser", "news"}}) {
+    for (const WindowSample& s :
+         {WindowSample{"editor", "TOP-SECRET plan"}, WindowSample{"editor", "TOP-SECRET plan"},
+          WindowSample{"editor", "TOP-SECRET memo"}, WindowSample{"browser", "給与 5月"},
+          WindowSample{"editor", "notes"}, WindowSample{"browser", "news"}}) {
       scripted.push(s);
       if (listeners.keyboard) listeners.key();
       watcher.poll();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "activities/storage/tables.h"
@@ -44,8 +44,9 @@ class PairScreen {
   std::map<std::tuple<std::string, std::string, Subject>, Screened> seen_;
 };
 
-constexpr const char* kAudioPairs[3][2] = {
-    {"start_app", "start_title"}, {"longest_app", "longest_title"}, {"another_app", "another_title"}};
+constexpr const char* kAudioPairs[3][2] = {{"start_app", "start_title"},
+                                           {"longest_app", "longest_title"},
+                                           {"another_app", "another_title"}};
 
 std::string since_clause(const std::optional<Instant>& since) {
   return since ? " WHERE \"start_time\" >= ?" : "";
@@ -101,12 +102,11 @@ void add_window(HistoryCoverage& c, std::map<std::pair<std::string, std::string>
   w.seconds += duration;
 }
 
-HistoryCoverage covered(db::Connection& db, const privacy::PrivacyRule& rule,
-                        std::optional<Instant> since,
-                        const std::function<void(std::int64_t, const Screened&)>& on_window,
-                        const std::function<void(std::int64_t,
-                                                 const std::vector<std::optional<Screened>>&)>&
-                            on_audio) {
+HistoryCoverage covered(
+    db::Connection& db, const privacy::PrivacyRule& rule, std::optional<Instant> since,
+    const std::function<void(std::int64_t, const Screened&)>& on_window,
+    const std::function<void(std::int64_t, const std::vector<std::optional<Screened>>&)>&
+        on_audio) {
   HistoryCoverage c;
   std::map<std::pair<std::string, std::string>, size_t> index;
   scan(
@@ -121,10 +121,9 @@ HistoryCoverage covered(db::Connection& db, const privacy::PrivacyRule& rule,
         c.audio_seconds += duration;
         if (on_audio) on_audio(id, l);
       });
-  std::stable_sort(c.windows.begin(), c.windows.end(),
-                   [](const CoveredWindow& a, const CoveredWindow& b) {
-                     return a.seconds > b.seconds;
-                   });
+  std::stable_sort(
+      c.windows.begin(), c.windows.end(),
+      [](const CoveredWindow& a, const CoveredWindow& b) { return a.seconds > b.seconds; });
   return c;
 }
 
@@ -140,18 +139,19 @@ HistoryCoverage cover_history(db::Connection& db, const privacy::PrivacyRule& ru
 HistoryCoverage apply_to_history(db::Connection& db, const privacy::PrivacyRule& rule) {
   db.exec("PRAGMA secure_delete = ON");
   db::Transaction tx(db);
-  auto window_update = db.prepare(
-      "UPDATE " + db::quote_ident(kActivityTable) +
-      " SET \"app\" = ?, \"title\" = ?, "
-      "\"distance_x\" = CASE WHEN ? THEN 0 ELSE \"distance_x\" END, "
-      "\"distance_y\" = CASE WHEN ? THEN 0 ELSE \"distance_y\" END, "
-      "\"strokes\" = CASE WHEN ? THEN 0 ELSE \"strokes\" END, "
-      "\"scrolls\" = CASE WHEN ? THEN 0 ELSE \"scrolls\" END WHERE \"id\" = ?");
+  auto window_update =
+      db.prepare("UPDATE " + db::quote_ident(kActivityTable) +
+                 " SET \"app\" = ?, \"title\" = ?, "
+                 "\"distance_x\" = CASE WHEN ? THEN 0 ELSE \"distance_x\" END, "
+                 "\"distance_y\" = CASE WHEN ? THEN 0 ELSE \"distance_y\" END, "
+                 "\"strokes\" = CASE WHEN ? THEN 0 ELSE \"strokes\" END, "
+                 "\"scrolls\" = CASE WHEN ? THEN 0 ELSE \"scrolls\" END WHERE \"id\" = ?");
   std::vector<std::pair<std::int64_t, Screened>> windows;
   std::vector<std::pair<std::int64_t, std::vector<std::optional<Screened>>>> audios;
   // Collected first: the rows are not changed under the reading statement.
   HistoryCoverage c = covered(
-      db, rule, std::nullopt, [&](std::int64_t id, const Screened& s) { windows.emplace_back(id, s); },
+      db, rule, std::nullopt,
+      [&](std::int64_t id, const Screened& s) { windows.emplace_back(id, s); },
       [&](std::int64_t id, const std::vector<std::optional<Screened>>& l) {
         audios.emplace_back(id, l);
       });
