@@ -6,8 +6,8 @@
 // Each function answers the status the server would give for such input:
 // 200 for input that reads, 400 for input refused with a clear error, 500 for
 // input read into something wrong (a value that does not survive being
-// written and read back). Any other exception, and any crash, is a fault. Thread rule: one call at a time
-// per process (the CSV import keeps an in-memory database).
+// written and read back). Any other exception, and any crash, is a fault.
+// Thread rule: one call at a time per process.
 #pragma once
 
 #include <string_view>

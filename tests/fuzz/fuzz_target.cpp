@@ -7,8 +7,8 @@
 #include "fuzz/entry_points.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int status = vk::fuzz::VK_FUZZ_ENTRY(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  const int status =
+      vk::fuzz::VK_FUZZ_ENTRY(std::string_view(reinterpret_cast<const char*>(data), size));
   if (status != 200 && status != 400) __builtin_trap();
   return 0;
 }
