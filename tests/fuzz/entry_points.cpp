@@ -13,6 +13,7 @@
 #include "common/datetime.h"
 #include "common/ini.h"
 #include "common/sqlite.h"
+#include "privacy/rule_set.h"
 #include "rest/errors.h"
 #include "rest/json_body.h"
 #include "rest/query_params.h"
@@ -125,7 +126,8 @@ int feed_csv_import(std::string_view bytes) {
   auto db = db::Connection::open(":memory:");
   db.exec(schema());
   try {
-    activities::import_activity_file(db, bytes.substr(1), kind);
+    const privacy::RuleSet no_rules;
+    activities::import_activity_file(db, bytes.substr(1), kind, no_rules);
     return kRead;
   } catch (const activities::UnreadableRow&) {
     return kRefused;
