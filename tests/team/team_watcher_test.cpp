@@ -75,7 +75,9 @@ TEST_F(TeamWatcherTest, WindowAndAudioRecordsReachTheirUserWhoReadsThemBack) {
   d->audio_producer().createAudioActivityEvent({"zoom", "standup"}, at("2024-05-01T09:02:00+09:00"),
                                                at("2024-05-01T09:05:00+09:00"));
   ASSERT_TRUE(wait_until("two window records stored", [&] { return rows_of("alice") == 2; }));
-  EXPECT_EQ(d->window_producer().request_pool().size(), 0u);
+  // the queue lets a record go once its answer is read, just after the commit
+  EXPECT_TRUE(wait_until("the window records left the queue",
+                         [&] { return d->window_producer().request_pool().empty(); }));
   ASSERT_TRUE(wait_until("the audio record stored",
                          [&] { return rows_of("alice", "activities_audioactivity") == 1; }));
 

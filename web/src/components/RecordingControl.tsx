@@ -73,11 +73,12 @@ export function RecordingControl() {
 
   const kind = state?.state ?? 'unknown';
   const paused = state?.paused_until != null;
+  const text = error && !state ? '状態を読み込めません' : statusText(state, left);
   return (
     <div class="recording" ref={box} data-testid="recording-control" data-state={kind}>
-      <span class={`recording-status recording-${kind}`} role="status" title={error ?? undefined}>
+      <span class={`recording-status recording-${kind}`} role="status" title={error ?? text}>
         <span class="recording-dot" aria-hidden="true" />
-        {error && !state ? '状態を読み込めません' : statusText(state, left)}
+        <span class="recording-text">{text}</span>
       </span>
       {paused ? (
         <button type="button" class="btn small" disabled={busy} onClick={() => void resume()}>
@@ -85,7 +86,10 @@ export function RecordingControl() {
         </button>
       ) : null}
       <button type="button" class="btn small" aria-haspopup="menu" aria-expanded={open} disabled={busy || !state} onClick={() => setOpen(!open)}>
-        {paused ? '延長・変更' : '一時停止'}
+        <span class="recording-icon" aria-hidden="true">
+          ⏸
+        </span>
+        <span class="recording-text">{paused ? '延長・変更' : '一時停止'}</span>
       </button>
       {open ? (
         <div class="recording-menu" role="menu" aria-label="一時停止する長さ">
