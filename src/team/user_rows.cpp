@@ -115,6 +115,26 @@ std::vector<activities::StartAndDuration> starts_of(const pg::Result& r) {
   return out;
 }
 
+// The window records of a result whose columns are start, duration, the four
+// counts, app and title, in that order; app and title only when asked for.
+std::vector<ActivityRecord> window_records_of(const pg::Result& r,
+                                              activities::RecordMembers members) {
+  std::vector<ActivityRecord> out;
+  out.reserve(r.rows());
+  for (int i = 0; i < r.rows(); ++i) {
+    ActivityRecord& a = out.emplace_back();
+    a.start_time = instant_of(r, i, 0);
+    a.duration = r.int64(i, 1);
+    a.distance_x = r.real(i, 2);
+    a.distance_y = r.real(i, 3);
+    a.strokes = r.int64(i, 4);
+    a.scrolls = r.int64(i, 5);
+    if (members.app) a.app = std::string(r.text(i, 6));
+    if (members.title) a.title = std::string(r.text(i, 7));
+  }
+  return out;
+}
+
 }  // namespace
 
 pg::Result UserRows::run(const std::string& sql, std::vector<pg::Param> params) {
@@ -204,20 +224,7 @@ std::vector<ActivityRecord> UserRows::window_page(const TimeRange& range,
            std::to_string(params.size() + 1);
   }
   auto r = run(sql, params);
-  std::vector<ActivityRecord> out;
-  out.reserve(r.rows());
-  for (int i = 0; i < r.rows(); ++i) {
-    ActivityRecord& a = out.emplace_back();
-    a.start_time = instant_of(r, i, 0);
-    a.duration = r.int64(i, 1);
-    a.distance_x = r.real(i, 2);
-    a.distance_y = r.real(i, 3);
-    a.strokes = r.int64(i, 4);
-    a.scrolls = r.int64(i, 5);
-    a.app = std::string(r.text(i, 6));
-    a.title = std::string(r.text(i, 7));
-  }
-  return out;
+  return window_records_of(r, {});
 }
 
 std::optional<std::string> UserRows::audio_settings() {
@@ -240,20 +247,7 @@ std::vector<ActivityRecord> UserRows::window_records(std::optional<Instant> star
                     (members.app ? "app" : "NULL") + ", " + (members.title ? "title" : "NULL") +
                     window_from() + within(start, end, true, params) + " ORDER BY start_time";
   auto r = run(sql, params);
-  std::vector<ActivityRecord> out;
-  out.reserve(r.rows());
-  for (int i = 0; i < r.rows(); ++i) {
-    ActivityRecord& a = out.emplace_back();
-    a.start_time = instant_of(r, i, 0);
-    a.duration = r.int64(i, 1);
-    a.distance_x = r.real(i, 2);
-    a.distance_y = r.real(i, 3);
-    a.strokes = r.int64(i, 4);
-    a.scrolls = r.int64(i, 5);
-    if (members.app) a.app = std::string(r.text(i, 6));
-    if (members.title) a.title = std::string(r.text(i, 7));
-  }
-  return out;
+  return window_records_of(r, members);
 }
 
 activities::AudioRecords UserRows::audio_records(std::optional<Instant> start,
