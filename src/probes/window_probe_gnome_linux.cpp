@@ -1,5 +1,5 @@
 // The window probe of GNOME Shell on Wayland. Mutter shows the focused window
-// to no client; Ve-Karo's GNOME Shell extension (resources/gnome-shell/) runs
+// to no client; Ve-Karo's GNOME Shell extension (packaging/gnome-shell/) runs
 // inside the shell and answers on the session bus:
 //   org.vekaro.WindowProbe /org/vekaro/WindowProbe
 //   org.vekaro.WindowProbe1.GetActiveWindow() -> (title, wm_class, app_id, pid)
@@ -64,6 +64,9 @@ class GnomeWindowProbe final : public WindowProbe {
       cls = text::replace_invalid_utf8(wm_class);
       id = text::replace_invalid_utf8(app_id);
     }
+    // The shell names a window without a desktop entry "window:<n>": no app
+    // id at all (extensions of earlier releases passed it on).
+    if (id.rfind("window:", 0) == 0) id.clear();
     sd_bus_message_unref(reply);
     if (m < 0) throw WindowProbeError("the GNOME Shell extension answered in another form");
     if (auto exe = process_executable_name(pid)) {

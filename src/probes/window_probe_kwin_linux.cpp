@@ -125,7 +125,7 @@ class KwinWindowProbe final : public WindowProbe {
     if (reply != nullptr) sd_bus_message_read(reply, "i", &id);
     sd_bus_message_unref(reply);
     if (id < 0) throw WindowProbeError("KWin did not load the window script");
-    // Plasma 5.27 and 6 name the script /Scripting/Script<id>, older ones /<id>.
+    // Plasma 6 names the script /Scripting/Script<id>, Plasma 5 (5.27 too) /<id>.
     const std::string paths[] = {"/Scripting/Script" + std::to_string(id),
                                  "/" + std::to_string(id)};
     bool ran = false;

@@ -57,6 +57,9 @@ call "${G[@]}" SetWindow sssu 'ファイル' org.gnome.Nautilus org.gnome.Nautil
 [[ $(gnome) == $'nautilus\tファイル' ]] || fail "window by app id: $(gnome)"
 call "${G[@]}" SetWindow sssu '電卓' gnome-calculator '' 0
 [[ $(gnome) == $'gnome-calculator\t電卓' ]] || fail "window by class: $(gnome)"
+# A window without a desktop entry: the shell's stand-in id "window:N" names nothing.
+call "${G[@]}" SetWindow sssu '端末 — メモ' editor-c window:3 0
+[[ $(gnome) == $'editor-c\t端末 — メモ' ]] || fail "window-backed app id: $(gnome)"
 
 [[ $("$PROBE" idle mutter) == active ]] || fail "idle 0 ms is not active"
 call "${G[@]}" SetIdle t 5000

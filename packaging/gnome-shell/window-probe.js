@@ -1,8 +1,11 @@
-// Ve-Karo's window probe for GNOME Shell 43 and 44 (legacy extension form).
-// Owns org.vekaro.WindowProbe on the session bus and answers
-// GetActiveWindow() with the focused window's title, WM class, app id and pid.
-/* exported init */
-const {Gio, Shell} = imports.gi;
+// The part of Ve-Karo's window probe shared by every form of the extension:
+// the D-Bus interface and the object that owns org.vekaro.WindowProbe on the
+// session bus. GetActiveWindow() answers with the focused window's title, WM
+// class (a Wayland window's app id), app id and pid. The app id is the one of
+// the window's desktop entry; a window with none gets the shell's stand-in
+// ("window:N"), which names nothing and is left out.
+// The form files (forms/extension-<api>.js.in) add the imports of Gio and
+// Shell before it and the shell's entry point after it.
 
 const IFACE = `<node>
   <interface name="org.vekaro.WindowProbe1">
@@ -33,12 +36,9 @@ class WindowProbe {
     const w = global.display.focus_window;
     if (!w) return ['', '', '', 0];
     const app = Shell.WindowTracker.get_default().get_window_app(w);
-    const id = app && app.get_id() ? app.get_id().replace(/\.desktop$/, '') : '';
+    const named = app && !app.is_window_backed() && app.get_id();
+    const id = named ? app.get_id().replace(/\.desktop$/, '') : '';
     const pid = w.get_pid();
     return [w.get_title() || '', w.get_wm_class() || '', id, pid > 0 ? pid : 0];
   }
-}
-
-function init() {
-  return new WindowProbe();
 }
