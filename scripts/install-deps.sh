@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package Ve-Karo needs to build, run and test
-# (--test), to build its Debian package (--package), or the fuzz targets (--fuzz).
+# (--test), with the real GNOME Shell and KWin of the opt-in desktop test too
+# (--desktop), to build its Debian package (--package), or the fuzz targets (--fuzz).
 # Idempotent: packages already present are skipped by apt. Runs apt-get as
 # root, or through sudo otherwise.
 set -euo pipefail
@@ -19,6 +20,9 @@ command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
 TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox
   sway foot wtype util-linux dbus-daemon python3-dbusmock postgresql-15)
+# The real GNOME Shell and KWin of the opt-in desktop test (tests/e2e/real_compositors.sh),
+# with the test tools: gjs runs gnome-extensions' service, GTK 3's bindings the test windows.
+DESKTOP_PACKAGES=(gnome-shell gjs kwin-wayland python3-gi gir1.2-gtk-3.0)
 # The libFuzzer build (tests/fuzz/run_fuzzers.sh), opt-in: the suite replays the corpus with g++.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
@@ -29,6 +33,7 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 want=("${BUILD_PACKAGES[@]}")
 case "${1:-}" in
   --test) want+=("${TEST_PACKAGES[@]}") ;;
+  --desktop) want+=("${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}") ;;
   --package) want+=("${PACKAGE_PACKAGES[@]}") ;;
   --fuzz) want+=("${FUZZ_PACKAGES[@]}") ;;
 esac

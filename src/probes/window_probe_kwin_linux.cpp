@@ -80,7 +80,17 @@ class KwinWindowProbe final : public WindowProbe {
       if (!bus_) connect();
       const auto owner = bus_->name_owner(kKwin);
       if (!owner) throw WindowProbeError("KWin is not on the session bus");
-      if (owner != kwin_owner_) load_script(*owner);  // KWin restarted
+      if (owner != kwin_owner_) {
+        // KWin started anew, or the script it was given never reported
+        // (given while KWin was still starting): hand it over again.
+        try {
+          load_script(*owner);
+        } catch (const WindowProbeError&) {
+          kwin_owner_.clear();
+          throw;
+        }
+        if (!report_) kwin_owner_.clear();
+      }
       pump();
     } catch (const SessionBusError& e) {
       disconnect();
@@ -135,7 +145,21 @@ class KwinWindowProbe final : public WindowProbe {
       sd_bus_message_unref(m);
       if (ran) break;
     }
-    if (!ran) throw WindowProbeError("KWin did not run the window script");
+    wait_for_report();
+    if (report_) return;
+    // Plasma 5 numbers a script by the count of scripts loaded, so once one
+    // loaded after ours (by another program) outlives ours, our new script
+    // gets its number and path, and run() there does nothing for ours.
+    // Scripting.start() runs every loaded script that is not running yet.
+    sd_bus_message* started = call("/Scripting", "org.kde.kwin.Scripting", "start", "");
+    const bool start_answered = started != nullptr;
+    sd_bus_message_unref(started);
+    if (!ran && !start_answered) throw WindowProbeError("KWin did not run the window script");
+    wait_for_report();
+  }
+
+  // Up to a second for the script's first report.
+  void wait_for_report() {
     for (int i = 0; i < 20 && !report_; ++i) {
       pump();
       if (!report_) sd_bus_wait(bus_->get(), 50'000);

@@ -116,4 +116,14 @@ wait_until 20 reads "error: no window is active" || fail "no active window: $(as
 call "${K[@]}" SetIdle u 4000
 [[ $("$PROBE" idle screensaver) == idle ]] || fail "session idle 4 s is not idle"
 exec {KW[1]}>&-
+wait "$KW_PID" || true
+unset 'RIG_PIDS[-1]'
+stop_mock org.kde.KWin
+
+# Plasma 5 gave the new script the path of another one still loaded: run()
+# there does nothing for ours, and the probe has KWin start it.
+mock org.kde.KWin mock_kwin.py '{"run_path_taken": true}'
+call "${K[@]}" Activate ssss 'Konsole — ビルド' konsole org.kde.konsole "$SLEEP_PID"
+[[ $("$PROBE" kwin-window <<<"" 2>&1) == $'sleep\tKonsole — ビルド' ]] \
+  || fail "script started by Scripting.start: $("$PROBE" kwin-window <<<"" 2>&1)"
 echo "PASS: GNOME Shell and KWin probes on a scripted session bus"

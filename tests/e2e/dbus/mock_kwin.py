@@ -2,6 +2,9 @@
 interface, which "runs" a loaded script by reporting the active window to the
 probe as the script does, and the session's idle time
 (org.freedesktop.ScreenSaver), owned by the same connection.
+Parameters: run_path_taken (default false): the loaded script's object
+belongs to another script, as in Plasma 5 once a script loaded later outlives
+an unloaded one, so only Scripting.start() runs ours.
 Test controls on org.vekaro.Test: Activate(caption, resource_class,
 desktop_file, pid) makes a window active and reports it; SetIdle(ms);
 LoadedScript() gives the path of the last loaded script.'''
@@ -38,6 +41,10 @@ def load(mock, parameters):
         return False
 
     def run(self):
+        if not parameters.get('run_path_taken', False):
+            start(self)
+
+    def start(self):
         state['running'] = True
         report()
 
@@ -50,7 +57,8 @@ def load(mock, parameters):
 
     mock.AddObject('/Scripting', 'org.kde.kwin.Scripting', {},
                    [('loadScript', 'ss', 'i', load_script),
-                    ('unloadScript', 's', 'b', unload_script)])
+                    ('unloadScript', 's', 'b', unload_script),
+                    ('start', '', '', start)])
     mock.AddObject('/Scripting/Script0', 'org.kde.kwin.Script', {}, [('run', '', '', run)])
     mock.AddObject('/ScreenSaver', 'org.freedesktop.ScreenSaver', {},
                    [('GetSessionIdleTime', '', 'u', lambda self: state['idle'])])
