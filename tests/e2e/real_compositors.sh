@@ -170,15 +170,16 @@ run_kwin() {
   kwin_up() { on_bus org.kde.KWin && [[ -S $D/run/$WL ]]; }
   wait_until 180 kwin_up || fail "KWin did not start: $(tail -30 "$D/kwin.log")"
 
-  open_window editor-a "Alpha 週報 — 第3四半期"
-  open_window editor-b "Beta 議事録" "Beta 議事録（編集中）"
-  local pid_b=$WINDOW_PID
-
   # The probe as the watcher runs it: one process asked once a second.
   coproc KW { "${AS[@]}" "$PROBE" kwin-window 2>&1; }
   RIG_PIDS+=("$KW_PID")
   ask() { echo >&"${KW[1]}"; IFS= read -r -t 30 line <&"${KW[0]}" || fail "the KWin probe did not answer"; echo "$line"; }
   kwin_reads() { [[ $(ask) == "$1" ]]; }
+  wait_until 60 kwin_reads "error: no window is active" || fail "KWin, no window: $(ask; tail -20 "$D/kwin.log")"
+  open_window editor-a "Alpha 週報 — 第3四半期"
+  wait_until 60 kwin_reads "$WINDOW_APP"$'\tAlpha 週報 — 第3四半期' || fail "KWin, first window: $(ask)"
+  open_window editor-b "Beta 議事録" "Beta 議事録（編集中）"
+  local pid_b=$WINDOW_PID
   wait_until 60 kwin_reads "$WINDOW_APP"$'\tBeta 議事録' || fail "KWin, second window: $(ask)"
   kill -USR1 "$pid_b"
   wait_until 30 kwin_reads "$WINDOW_APP"$'\tBeta 議事録（編集中）' || fail "KWin, new title: $(ask)"
