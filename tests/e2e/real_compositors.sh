@@ -11,7 +11,7 @@
 # logind template on a private one.
 # KWin (kwin_wayland --virtual): the probe loads its script through
 # org.kde.kwin.Scripting; focus moved by a KWin script of the test; the idle
-# signal the Wayland session offers.
+# signal the Wayland session offers, which tells when input stops.
 #
 # Either desktop missing is skipped with a message (both missing: exit 77).
 #   real_compositors.sh PROBE_TOOL GNOME_EXTENSION_DIR
@@ -210,6 +210,24 @@ run_kwin() {
     *) fail "KWin, input source: $out" ;;
   esac
   KWIN_INPUT=${out%%$'\t'*}
+
+  # The idle signal itself: the listener finds the user active at its start,
+  # until KWin tells it that a second passed without input; then it is quiet.
+  mkfifo "$D/listen.in"
+  # (Started here, not through bg, whose caller would open the FIFO and wait.)
+  "${AS[@]}" WAYLAND_DISPLAY="$WL" "$PROBE" listen <"$D/listen.in" >"$D/listen.out" 2>&1 &
+  RIG_PIDS+=("$!")
+  exec 7>"$D/listen.in"
+  wait_until 30 grep -qx active "$D/listen.out" || fail "KWin, never active: $(cat "$D/listen.out")"
+  local seen=-1 since=0
+  quiet_for_3s() {
+    local n
+    n=$(grep -cx active "$D/listen.out")
+    if [[ $n != "$seen" ]]; then seen=$n since=$(now_us); fi
+    (($(now_us) - since > 3000000))
+  }
+  wait_until 60 quiet_for_3s || fail "KWin, never idle: $(tail -5 "$D/listen.out")"
+  exec 7>&-
   kill -0 "$kwin" || fail "KWin ended: $(tail -20 "$D/kwin.log")"
   RAN+=("KWin $("$D/kwin_wayland" --version 2>/dev/null | awk '{print $2}') (input: $KWIN_INPUT)")
 }
