@@ -91,7 +91,8 @@ WindowProbeChoice choose_window_probe(const SessionFacts& f) {
     if (!on_bus(f, "org.vekaro.WindowProbe")) {
       message +=
           ". Windows are not recorded until it runs: enable it with `gnome-extensions "
-          "enable window-probe@ve-karo`, then log out and in again";
+          "enable window-probe@ve-karo` (if it says the extension does not exist, log out and "
+          "in again first)";
     }
     return {WindowProbeKind::kGnome, message};
   }

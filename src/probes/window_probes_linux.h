@@ -30,10 +30,13 @@ std::unique_ptr<WindowProbe> make_gnome_window_probe();
 // (window_probe_kwin_linux.cpp).
 std::unique_ptr<WindowProbe> make_kwin_window_probe();
 
-// What the GNOME probe answers while its shell extension does not run.
+// What the GNOME probe answers while its shell extension does not run. The
+// shell finds an extension installed during the session only at the next
+// log-in; one it knows is enabled at once.
 inline constexpr const char* kGnomeExtensionMissing =
     "the Ve-Karo GNOME Shell extension (window-probe@ve-karo) is not running: enable it with "
-    "`gnome-extensions enable window-probe@ve-karo`, then log out and in again";
+    "`gnome-extensions enable window-probe@ve-karo` (if it says the extension does not exist, "
+    "log out and in again first)";
 
 // The interface names of the globals the Wayland display named by
 // WAYLAND_DISPLAY offers; nothing when it cannot be reached.
