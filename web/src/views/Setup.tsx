@@ -178,7 +178,7 @@ function StepCategories({ perspectiveId, onBack, onDone }: { perspectiveId: numb
     >
       <p>カテゴリは時間の分け先です。思いつくものから入力してください。あとで「観点とカテゴリ」ページで増やしたり並べ替えたりできます。</p>
       {have > 0 && (
-        <div class="tags" aria-label="作成済みのカテゴリ">
+        <div class="tags" role="group" aria-label="作成済みのカテゴリ">
           {existing.data!.map((c) => (
             <span key={c.id} class="tag guide-made" style={{ borderColor: c.color }}>
               <span class="swatch" style={{ background: c.color }} aria-hidden="true" />
