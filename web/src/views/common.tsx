@@ -145,7 +145,12 @@ export function NeedPerspective() {
     <div class="state state-empty">
       <strong>観点がありません</strong>
       <span>観点（作業の分け方）とそのカテゴリを作ると、ここに分類された結果が表示されます。</span>
-      <CreatePerspective />
+      <span class="toolbar">
+        <CreatePerspective />
+        <button type="button" class="btn small" onClick={() => navigate('/setup')}>
+          3ステップの設定ガイド
+        </button>
+      </span>
     </div>
   );
 }
