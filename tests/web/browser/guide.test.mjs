@@ -177,6 +177,11 @@ describe('a reload while the program is stopped', () => {
       await page.getByTestId('connection-banner').waitFor();
       assert.equal(await page.locator('h1.page-title').textContent(), 'ダッシュボード');
       assert.equal(await page.getByTestId('period-label').textContent(), '2024年5月1日(水)');
+      // one banner; the panels wait for the server instead of each showing an error
+      await page.getByTestId('waiting-for-server').first().waitFor();
+      await page.waitForFunction(() => !document.querySelector('.state-loading'));
+      assert.equal(await page.getByTestId('connection-banner').count(), 1);
+      assert.equal(await page.locator('.state-error').count(), 0);
       await screenshot(page, 'flow-reload-outage-1440');
       await page.evaluate(() => (window.__kept = true));
 

@@ -466,7 +466,7 @@ export function SetupView() {
   return (
     <div class="grid">
       <Card
-        title="はじめての分類"
+        title="3つのステップで分類を用意する"
         class="span-12"
         id="card-guide"
         extra={
