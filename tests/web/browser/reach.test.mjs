@@ -95,7 +95,16 @@ for (const [width, height] of WIDTHS) {
         await screenshot(page, `flow-outage-${width}`);
         await page.unroute('**/api/**');
         // the quick path is the banner's button; left alone it retries within seconds
-        if (width === 390) await page.getByRole('button', { name: '今すぐ接続' }).click();
+        if (width === 390) {
+          // pressed at once: a retry of its own that comes first would take the banner away
+          // while a click waits for the button to stand still
+          const pressed = await page.evaluate(() => {
+            const b = [...document.querySelectorAll('[data-testid=connection-banner] button')].find((x) => x.textContent === '今すぐ接続');
+            b?.click();
+            return Boolean(b);
+          });
+          assert.ok(pressed, 'the banner offers to connect at once');
+        }
         await page.getByTestId('connection-banner').waitFor({ state: 'detached', timeout: 15000 });
         await settle(page);
         await page.locator('#card-timeline .chart[data-drawn]').waitFor();
