@@ -12,6 +12,7 @@ export default defineConfig(
   js.configs.recommended,
   tseslint.configs.recommended,
   { files: ['**/src/**'], languageOptions: { globals: globals.browser } },
+  { files: ['**/public/sw.js'], languageOptions: { globals: globals.serviceworker } },
   { files: ['**/scripts/**', '**/vite.config.ts', '**/eslint.config.js'], languageOptions: { globals: globals.node } },
   // Node scripts that also hand functions to the page under test.
   { files: ['**/tests/web/browser/**'], languageOptions: { globals: { ...globals.node, ...globals.browser } } },

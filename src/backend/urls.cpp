@@ -25,6 +25,7 @@
 #include "backend/pages.h"
 #include "backend/privacy_views.h"
 #include "backend/recording_view.h"
+#include "backend/service_worker.h"
 #include "backend/window_probe_view.h"
 #include "backend/work_hours_view.h"
 #include "system/database_info_view.h"
@@ -126,9 +127,10 @@ void add_pages(RouteTable& t) {
   for (const char* p :
        {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs", "/year_graphs",
         "/bar_graphs", "/all_graphs", "/categorize", "/multi_categorize", "/editor", "/audios",
-        "/settings", "/about_this", "/privacy", "/work_hours"}) {
+        "/settings", "/about_this", "/privacy", "/work_hours", "/setup"}) {
     t.add<DashboardPage>(p, kGet, RouteKind::kPage);
   }
+  t.add<ServiceWorkerScript>("/sw.js", kGet, RouteKind::kPage);
   t.add<StaticFiles>("/static/<*path>", kGet, RouteKind::kPage);
   t.add<MediaFiles>("/media/<*path>", kGet, RouteKind::kPage);
 }

@@ -3,6 +3,7 @@ import { App } from './app';
 import { routeFor } from './routes';
 import { loadPerspectives, loadSettings } from './store';
 import { loadView } from './views';
+import { keepPageForOutages } from './lib/offline';
 import './style.css';
 
 // Everything the first view waits for is asked for at once, before anything
@@ -14,3 +15,4 @@ void loadSettings();
 void loadPerspectives();
 
 render(<App />, document.getElementById('app')!);
+keepPageForOutages();

@@ -23,6 +23,7 @@ export const ROUTES: RouteInfo[] = [
   { path: '/bar_graphs', title: 'カテゴリ別の時間', group: 'グラフ', period: 'span', perspective: true, policy: true },
   { path: '/categorize', title: '分類する', group: '分類', period: 'span', perspective: true, policy: true },
   { path: '/multi_categorize', title: 'クロス集計', group: '分類', period: 'span', perspective: true, policy: true },
+  { path: '/setup', title: 'はじめての分類', group: '分類', period: null, perspective: false, policy: false },
   { path: '/editor', title: '観点とカテゴリ', group: '分類', period: null, perspective: false, policy: false },
   { path: '/audios', title: '音声の記録', group: 'データ', period: 'span', perspective: false, policy: false },
   { path: '/privacy', title: 'プライバシー', group: 'データ', period: null, perspective: false, policy: false },

@@ -19,6 +19,7 @@ const LOADERS: Record<string, Loader> = {
   '/bar_graphs': () => import('./views/BarGraphs').then((m) => m.BarGraphsView),
   '/categorize': () => import('./views/Categorize').then((m) => m.CategorizeView),
   '/multi_categorize': () => import('./views/MultiCategorize').then((m) => m.MultiCategorizeView),
+  '/setup': () => import('./views/Setup').then((m) => m.SetupView),
   '/editor': () => import('./views/Editor').then((m) => m.EditorView),
   '/audios': () => import('./views/Audios').then((m) => m.AudiosView),
   '/privacy': () => import('./views/Privacy').then((m) => m.PrivacyView),

@@ -7,13 +7,15 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { DAY, WEB_DIR, launchBrowser, openPage, screenshot, settle, startServer } from './harness.mjs';
-import { seedHistory, seedPerspective } from './seed.mjs';
+import { describe, test } from 'node:test';
+import { DAY, WEB_DIR, openPage, screenshot, settle } from './harness.mjs';
+import { seededSuite } from './seed.mjs';
 
 const AXE = readFileSync(createRequire(join(WEB_DIR, 'package.json')).resolve('axe-core/axe.min.js'), 'utf8');
-// the page's policy runs scripts of its own origin only: axe is handed out as one of them
-const AXE_PATH = '/static/__axe-under-test.js';
+// the page's policy runs scripts of its own origin only: axe is handed out as
+// one of them, outside the dashboard's files, which the page's service worker
+// fetches itself (out of reach of the page's routes)
+const AXE_PATH = '/__axe-under-test.js';
 
 const ROUTES = [
   ['/dashboard', '', 'dashboard'],
@@ -25,6 +27,7 @@ const ROUTES = [
   ['/bar_graphs', '&span=month', 'bar_graphs'],
   ['/categorize', '', 'categorize'],
   ['/multi_categorize', '&span=month', 'multi_categorize'],
+  ['/setup', '', 'setup'],
   ['/editor', '', 'editor'],
   ['/audios', '', 'audios'],
   ['/settings', '', 'settings'],
@@ -36,21 +39,7 @@ const WIDTHS = [
   [1440, 900],
 ];
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  await seedHistory(server.base, { from: '2024-04-22', to: '2024-05-10' });
-  const p = await seedPerspective(server.base);
-  browser = await launchBrowser();
-  if (p !== null) await browser.context.addInitScript((id) => localStorage.setItem('ve-karo.perspective', String(id)), p);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = seededSuite();
 
 /** The serious and critical findings of axe on the page as it is, one line each. */
 async function axeFindings(page) {
@@ -68,10 +57,10 @@ describe('accessibility and narrow windows', () => {
   for (const [width, height] of WIDTHS) {
     for (const [path, query, name] of ROUTES) {
       test(`${path} at ${width} px: no serious axe findings, no page wider than the window`, async () => {
-        const { page } = await openPage(browser.context, null);
+        const { page } = await openPage(suite.browser.context, null);
         try {
           await page.setViewportSize({ width, height });
-          await page.goto(`${server.base}${path}?date=${DAY}${query}`);
+          await page.goto(`${suite.server.base}${path}?date=${DAY}${query}`);
           await settle(page);
           await screenshot(page, `${name}-${width}`);
           const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);

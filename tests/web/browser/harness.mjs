@@ -41,7 +41,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**
  * A running server with a scratch home folder; `stop()` ends it and removes the folder.
- * With `watchers` the program runs its watchers too (recording on).
+ * With `watchers` the program runs its watchers too (recording on). `halt()`
+ * ends the program but keeps its folder and port, and `restart()` starts it
+ * there again (an outage and its end, as the browser sees them).
  */
 export async function startServer({ watchers = false } = {}) {
   // a server already running (for work on the dashboard itself)
@@ -51,35 +53,44 @@ export async function startServer({ watchers = false } = {}) {
   mkdirSync(join(home, '.ve-karo'), { recursive: true });
   writeFileSync(join(home, '.ve-karo', 'my_app_config.json'), JSON.stringify({ port }));
   const args = ['--headless', ...(watchers ? [] : ['--no-watchers']), '--resources', RESOURCES];
-  // the autostart entry, too, goes to the scratch home
-  const child = spawn(BINARY, args, {
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let output = '';
-  child.stdout.on('data', (d) => (output += d));
-  child.stderr.on('data', (d) => (output += d));
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; ; i++) {
-    if (child.exitCode !== null) throw new Error(`server ended (${child.exitCode}):\n${output}`);
-    try {
-      const r = await fetch(`${base}/api/`);
-      if (r.ok) break;
-    } catch {
-      // not listening yet
+  let child = null;
+  const launch = async () => {
+    // the autostart entry, too, goes to the scratch home
+    child = spawn(BINARY, args, {
+      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stdout.on('data', (d) => (output += d));
+    child.stderr.on('data', (d) => (output += d));
+    for (let i = 0; ; i++) {
+      if (child.exitCode !== null) throw new Error(`server ended (${child.exitCode}):\n${output}`);
+      try {
+        const r = await fetch(`${base}/api/`);
+        if (r.ok) break;
+      } catch {
+        // not listening yet
+      }
+      if (i > 200) throw new Error(`server did not answer on ${base}:\n${output}`);
+      await sleep(50);
     }
-    if (i > 200) throw new Error(`server did not answer on ${base}:\n${output}`);
-    await sleep(50);
-  }
+  };
+  const halt = async () => {
+    if (child && child.exitCode === null) {
+      child.kill('SIGTERM');
+      for (let i = 0; i < 100 && child.exitCode === null; i++) await sleep(50);
+      if (child.exitCode === null) child.kill('SIGKILL');
+    }
+  };
+  await launch();
   return {
     base,
     home,
+    halt,
+    restart: launch,
     async stop() {
-      if (child.exitCode === null) {
-        child.kill('SIGTERM');
-        for (let i = 0; i < 100 && child.exitCode === null; i++) await sleep(50);
-        if (child.exitCode === null) child.kill('SIGKILL');
-      }
+      await halt();
       rmSync(home, { recursive: true, force: true });
     },
   };

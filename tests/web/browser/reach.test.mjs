@@ -3,9 +3,9 @@
 // with one page per case.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { DAY, launchBrowser, openPage, screenshot, settle, startServer } from './harness.mjs';
-import { seedHistory, seedPerspective } from './seed.mjs';
+import { describe, test } from 'node:test';
+import { DAY, openPage, screenshot, settle } from './harness.mjs';
+import { seededSuite } from './seed.mjs';
 
 const WIDTHS = [
   [1440, 900],
@@ -14,27 +14,13 @@ const WIDTHS = [
 ];
 const NARROW = 760;
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  await seedHistory(server.base, { from: '2024-04-22', to: '2024-05-10' });
-  const p = await seedPerspective(server.base);
-  browser = await launchBrowser();
-  if (p !== null) await browser.context.addInitScript((id) => localStorage.setItem('ve-karo.perspective', String(id)), p);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = seededSuite();
 
 async function withPage(width, height, path, fn) {
-  const { page, problems } = await openPage(browser.context, null);
+  const { page, problems } = await openPage(suite.browser.context, null);
   try {
     await page.setViewportSize({ width, height });
-    await page.goto(`${server.base}${path}`);
+    await page.goto(`${suite.server.base}${path}`);
     await fn(page);
     assert.deepEqual(problems.pageErrors, []);
   } finally {
@@ -109,7 +95,16 @@ for (const [width, height] of WIDTHS) {
         await screenshot(page, `flow-outage-${width}`);
         await page.unroute('**/api/**');
         // the quick path is the banner's button; left alone it retries within seconds
-        if (width === 390) await page.getByRole('button', { name: '今すぐ接続' }).click();
+        if (width === 390) {
+          // pressed at once: a retry of its own that comes first would take the banner away
+          // while a click waits for the button to stand still
+          const pressed = await page.evaluate(() => {
+            const b = [...document.querySelectorAll('[data-testid=connection-banner] button')].find((x) => x.textContent === '今すぐ接続');
+            b?.click();
+            return Boolean(b);
+          });
+          assert.ok(pressed, 'the banner offers to connect at once');
+        }
         await page.getByTestId('connection-banner').waitFor({ state: 'detached', timeout: 15000 });
         await settle(page);
         await page.locator('#card-timeline .chart[data-drawn]').waitFor();
@@ -353,9 +348,9 @@ for (const [width, height] of WIDTHS) {
         assert.deepEqual(asked, ['confirm', 'confirm']);
       });
       // leaving the browser tab with an edit under way
-      const { page } = await openPage(browser.context, null);
+      const { page } = await openPage(suite.browser.context, null);
       await page.setViewportSize({ width, height });
-      await page.goto(`${server.base}/editor`);
+      await page.goto(`${suite.server.base}/editor`);
       await settle(page);
       await page.getByTestId('perspective-editor').getByRole('button', { name: '＋ 観点を追加' }).click();
       await page.getByTestId('perspective-editor').locator('li').last().getByLabel('名前').fill('下書き');

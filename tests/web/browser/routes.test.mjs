@@ -21,6 +21,7 @@ const ROUTES = [
   ['/bar_graphs', '&span=month', 'bar_graphs', '#card-bars .chart[data-drawn]', ['perspectives', 'sort_out_by_categories']],
   ['/categorize', '', 'categorize', '[data-testid=categorize-table]', ['perspectives', 'categorized_event', 'categories']],
   ['/multi_categorize', '&span=month', 'multi_categorize', '[data-testid=multi-table]', ['perspectives', 'sort_out_by_multi_categories']],
+  ['/setup', '', 'setup', '[data-testid=guide-step]', ['perspectives']],
   ['/editor', '', 'editor', '[data-testid=perspective-editor] li', ['perspectives', 'nested_perspective']],
   ['/audios', '', 'audios', '[data-testid=audio-table]', ['audio_list', 'audio_settings']],
   ['/privacy', '', 'privacy', '#card-privacy-add form', ['privacy_rules']],

@@ -1,8 +1,10 @@
 // A realistic history for the browser tests and the benchmark: working days
 // of window records with lunch breaks and blank periods, audio stretches, and
-// (where the server has the editors) a perspective with categories and rules.
+// (where the server has the editors) a perspective with categories and rules;
+// and the set-up the browser suites share around it.
 
-import { call } from './harness.mjs';
+import { after, before } from 'node:test';
+import { call, launchBrowser, startServer } from './harness.mjs';
 
 // Deterministic pseudo-random numbers, so every run draws the same pictures.
 function rng(seed) {
@@ -157,4 +159,29 @@ export async function seedPerspective(base) {
     { category: ids['開発'], app: 'Code', title: 'main.cpp — ve-karo' },
   ]);
   return p.json.id;
+}
+
+/**
+ * The set-up of a browser suite: registers its `before` and `after` hooks,
+ * which start a server, seed it (the history from `from` to `to` and, with
+ * `perspective`, the rule perspective, then chosen in every page) and
+ * launch one browser, and at the end close both. The answer's `server`,
+ * `browser` and `perspective` are there once the suite's cases run.
+ */
+export function seededSuite({ from = '2024-04-22', to = '2024-05-10', perspective = true } = {}) {
+  const suite = { server: null, browser: null, perspective: null };
+  before(async () => {
+    suite.server = await startServer();
+    await seedHistory(suite.server.base, { from, to });
+    if (perspective) suite.perspective = await seedPerspective(suite.server.base);
+    suite.browser = await launchBrowser();
+    if (suite.perspective !== null) {
+      await suite.browser.context.addInitScript((id) => localStorage.setItem('ve-karo.perspective', String(id)), suite.perspective);
+    }
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.stop();
+  });
+  return suite;
 }

@@ -9,6 +9,7 @@ import { usePaging } from '../lib/usePaging';
 import type { CategorizedRecord, Category, Keyword, RegisteredPair } from '../types';
 import { keywordMatcher } from '../lib/keyword';
 import { MatchDays } from './MatchDays';
+import { GuideEntry } from './GuideEntry';
 import { Async, CategoryChip, CreatePerspective, NeedPerspective, useRange, appName } from './common';
 
 const PAGE_SIZE = 50;
@@ -116,6 +117,7 @@ export function CategorizeView() {
   const inputModel = r.perspective?.categorize_model === 'InputValueModel';
   return (
     <div class="grid">
+      <GuideEntry />
       {inputModel && (
         <Notice kind="warn">
           観点「{r.perspective!.name}

@@ -8,6 +8,7 @@ import { getState, loadPerspectives, useAppState } from '../store';
 import { takeNewPerspectiveWish } from '../lib/intent';
 import type { Candidate, EditorItem, Keyword, NestedCategory, NestedPerspective, RegisteredPair } from '../types';
 import { useUnsaved } from '../lib/unsaved';
+import { GuideEntry } from './GuideEntry';
 
 const MODELS: { value: string; name: string }[] = [
   { value: '', name: 'ルール（登録とキーワード）' },
@@ -198,6 +199,7 @@ export function EditorView() {
 
   return (
     <div class="grid">
+      <GuideEntry />
       <Card title="観点" class="span-6" id="card-perspectives">
         <p class="muted small">観点は作業を分ける見方です（例: プロジェクト別、作業の種類別）。ドラッグで順番を変えられます。</p>
         <OrderedEditor

@@ -17,6 +17,7 @@ import { wantNewPerspective } from '../lib/intent';
 import { compareTotals, direction, formatChange } from '../lib/compare';
 import type { Loaded } from '../components/useApi';
 import { ErrorBox, Loading } from '../components/states';
+import { isUnreachableMessage } from '../components/ConnectionBanner';
 import { type ValueKind, VALUE_NAMES } from '../components/options';
 import type { ColorInfo } from '../types';
 import { textColorOn } from '../lib/color';
@@ -139,13 +140,20 @@ export function CategoryChip({ info }: { info: Pick<ColorInfo, 'backgroundColor'
 export function NeedPerspective() {
   const s = useAppState();
   if (s.perspectivesError) {
+    // without a server the banner tells it once; the panel waits for it quietly
+    if (isUnreachableMessage(s.perspectivesError)) return <ErrorBox message={s.perspectivesError} />;
     return <ErrorBox message={`観点を読み込めないため表示できません。${s.perspectivesError}`} />;
   }
   return (
     <div class="state state-empty">
       <strong>観点がありません</strong>
       <span>観点（作業の分け方）とそのカテゴリを作ると、ここに分類された結果が表示されます。</span>
-      <CreatePerspective />
+      <span class="toolbar">
+        <CreatePerspective />
+        <button type="button" class="btn small" onClick={() => navigate('/setup')}>
+          3ステップの設定ガイド
+        </button>
+      </span>
     </div>
   );
 }
