@@ -18,7 +18,8 @@ while [[ $# -gt 0 ]]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[[ ${#targets[@]} -gt 0 ]] || targets=(json_body query csv_import http_request settings)
+[[ ${#targets[@]} -gt 0 ]] || targets=(json_body query csv_import http_request settings uploaded_database
+  compound_text)
 
 command -v clang++-14 >/dev/null || {
   echo "run_fuzzers: clang++-14 is missing; install it with scripts/install-deps.sh --fuzz" >&2
