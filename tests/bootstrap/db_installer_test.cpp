@@ -362,7 +362,7 @@ TEST_F(DbInstallerTest, AMigrationKilledHalfWayLeavesTheOldFileAndTheNextStartCa
   auto out = migrate_capturing_stdout();
   EXPECT_THAT(out, HasSubstr("old:0 new:3\n"));
   EXPECT_EQ(version(), 3);
-  EXPECT_EQ(count("activities_activity"), kRows);
+  EXPECT_EQ(count("activities_activity"), kRows + 1);  // and the row of kOldActivities
   EXPECT_EQ(integrity(paths_.db()), "ok");
   EXPECT_FALSE(fs::exists(building));
   ASSERT_EQ(backups().size(), 1u);

@@ -12,7 +12,8 @@ source "$HERE/kill_rig.sh"
 ROWS=${VK_MIGRATION_ROWS:-200000}
 OLD="$WORK/old.sqlite3"
 python3 "$HERE/make_old_database.py" "$OLD" "$ROWS"
-fingerprint() { python3 "$HERE/make_old_database.py" --fingerprint "$1"; }
+FINGERPRINT=$(python3 "$HERE/make_old_database.py" --fingerprint-sql)
+fingerprint() { sqlite3 "$1" "$FINGERPRINT"; }
 EXPECT=$(fingerprint "$OLD")
 version() {
   sqlite3 "$DB" "SELECT value FROM system_vkmeta WHERE key = 'schema_version'" 2>/dev/null || echo 0

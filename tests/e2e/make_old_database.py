@@ -10,13 +10,13 @@ and category tables without their trailing `index`. Every carried-over table
 holds rows; window records are one a minute with titles of realistic length,
 and about one in ten has an audio record beside it.
 
-    make_old_database.py --fingerprint FILE
+    make_old_database.py --fingerprint-sql
 
-prints, for each carried-over table, its row count and a digest of its rows
-in the columns version 0 has, ordered by id: equal output for the old file
-and the migrated one means every row came over unchanged."""
+prints a query for the sqlite3 shell that answers, for each carried-over
+table, its row count and a digest of its rows in the columns version 0 has,
+ordered by id: equal answers for the old file and the migrated one mean that
+every row came over unchanged."""
 import datetime
-import hashlib
 import os
 import re
 import sqlite3
@@ -104,21 +104,18 @@ def write(out, activities):
     db.close()
 
 
-def fingerprint(path):
-    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+def fingerprint_sql():
+    parts = []
     for table, columns in TABLES.items():
-        digest = hashlib.sha256()
-        count = 0
         names = ", ".join(f'"{c}"' for c in columns)
-        for row in db.execute(f'SELECT {names} FROM "{table}" ORDER BY id'):
-            digest.update(repr(row).encode())
-            count += 1
-        print(table, count, digest.hexdigest()[:16])
-    db.close()
+        rows = f'SELECT {names} FROM "{table}" ORDER BY id'
+        parts.append(f"SELECT '{table}', (SELECT count(*) FROM \"{table}\"), "
+                     f"hex(sha3_query('{rows}'))")
+    return " UNION ALL ".join(parts) + ";"
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "--fingerprint":
-        fingerprint(sys.argv[2])
+    if sys.argv[1] == "--fingerprint-sql":
+        print(fingerprint_sql())
     else:
         write(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 200000)

@@ -35,7 +35,7 @@ TEST(CompoundText, ReadsTheSetsOlderClientsWrite) {
        std::string("\x1b%/2\x80\x89") + "big5-0" + "\x02\xa4\xa4" + "!", "中!", true},
       {"directions are dropped", "\x9b\x31]abc\x9b]", "abc", true},
       {"two lines", "\x1b$)B\xc6\xfc\nsecond", "日\nsecond", true},
-      {"each item of a list starts afresh", std::string("\x1b$)B\xc6\xfc\0\xe9", 6), "日é", true},
+      {"each item of a list starts afresh", std::string("\x1b$)B\xc6\xfc\0\xe9", 8), "日é", true},
       {"empty", "", "", true},
   };
   for (const auto& c : cases) {
