@@ -26,11 +26,17 @@ kill_now() {
   wait "$PID" 2>/dev/null || true
   PID=
 }
-size_of() { stat -c %s "$1" 2>/dev/null || echo -1; }
+# Bytes written into the data folder's database files beyond the old file.
+OLD_SIZE=$(stat -c %s "$OLD")
+written() {
+  local total
+  total=$(find "$D" -maxdepth 1 -type f -name 'db.*' -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+  echo $((total - OLD_SIZE))
+}
 
-# Trial N kills once the new file being built has grown past THRESHOLDS[N]
-# bytes, or at once when the start ended first (then the migration was done).
-THRESHOLDS=(0 $((1 + RANDOM % 4))000000 $((10 + RANDOM % 10))000000)
+# Trial N kills once the migration has written THRESHOLDS[N] bytes, or at
+# once when the start ended first (then the migration was done).
+THRESHOLDS=(1 $((1 + RANDOM % 4))000000 $((10 + RANDOM % 10))000000)
 CUT=0
 for TRIAL in 0 1 2; do
   rm -rf "$D"/db.*
@@ -39,13 +45,13 @@ for TRIAL in 0 1 2; do
   "$BIN" --headless --no-watchers > "$WORK/out.$RUN" 2> "$WORK/err.$RUN" &
   PID=$!
   deadline=$((SECONDS + 180))
-  until [ "$(size_of "$DB.migrating")" -ge "${THRESHOLDS[$TRIAL]}" ]; do
+  until [ "$(written)" -ge "${THRESHOLDS[$TRIAL]}" ]; do
     kill -0 "$PID" 2>/dev/null || fail "trial $TRIAL: the start ended: $(cat "$WORK/err.$RUN")"
     curl -sf "$URL/api/" > /dev/null 2>&1 && break
     [ $SECONDS -lt $deadline ] || fail "trial $TRIAL: no migration under way after 180 s"
     sleep 0.01
   done
-  BUILDING=$(size_of "$DB.migrating")
+  BUILT=$(written)
   kill_now
   check_db "trial $TRIAL, after the kill"
   V=$(version)
@@ -55,7 +61,7 @@ for TRIAL in 0 1 2; do
     *) fail "trial $TRIAL: schema version '$V' after the kill" ;;
   esac
   [ "$(fingerprint "$DB")" = "$EXPECT" ] || fail "trial $TRIAL: $WHAT lacks rows after the kill"
-  echo "trial $TRIAL: killed with $BUILDING bytes built; $WHAT is intact"
+  echo "trial $TRIAL: killed with $BUILT bytes written; $WHAT is intact"
 
   start 180
   check_db "trial $TRIAL, after the next start"

@@ -34,7 +34,7 @@ mkdir -p "$build/findings"
 
 status=0
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t"
+  mkdir -p "$build/corpus/$t" "$build/seeds/$t"
   echo "== $t: ${seconds}s"
   if ! (cd "$build/findings" && "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" \
           -max_len=1048576 -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 \
