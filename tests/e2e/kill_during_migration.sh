@@ -56,7 +56,7 @@ for TRIAL in 0 1 2; do
   check_db "trial $TRIAL, after the kill"
   V=$(version)
   case "$V" in
-    0) CUT=$((CUT + 1)); WHAT="the old file, as it was" ;;
+    0) CUT=$((CUT + 1)); WHAT="the old file" ;;
     3) WHAT="the migrated file" ;;
     *) fail "trial $TRIAL: schema version '$V' after the kill" ;;
   esac
