@@ -1,6 +1,8 @@
 #include "bootstrap/db_installer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <iostream>
@@ -104,6 +106,98 @@ int open_and_read_version(const fs::path& path) {
   return read_schema_version(c);
 }
 
+// "db.bak_<local %Y%m%d_%H%M%S>" beside `path`, with a suffix when that name
+// is taken: backups are never overwritten.
+fs::path free_backup_name(const fs::path& path, std::chrono::system_clock::time_point now) {
+  std::time_t tt = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &tm);
+  fs::path target = path.parent_path() / ("db.bak_" + std::string(stamp));
+  for (int i = 1; fs::exists(target); ++i) {
+    target = path.parent_path() / ("db.bak_" + std::string(stamp) + "_" + std::to_string(i));
+  }
+  return target;
+}
+
+// Where a carried-over database is built, beside the database.
+fs::path building_path(const fs::path& db_path) {
+  fs::path p = db_path;
+  p += ".migrating";
+  return p;
+}
+
+// A database file and the files SQLite keeps beside it.
+void remove_database_file(const fs::path& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    fs::path p = path;
+    p += suffix;
+    fs::remove(p);
+  }
+}
+
+// Flushes a folder's entries (a rename in it) to the disk.
+void sync_folder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The backup of the old database: a second name for the file itself, or a
+// copy where the file system has no links. A backup that an earlier start,
+// cut short, already made of this very file is used again.
+fs::path keep_backup(const fs::path& db_path, std::chrono::system_clock::time_point now) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(db_path.parent_path())) {
+    if (e.path().filename().string().rfind("db.bak_", 0) == 0 &&
+        fs::equivalent(e.path(), db_path, ec)) {
+      return e.path();
+    }
+  }
+  const fs::path named = free_backup_name(db_path, now);
+  fs::create_hard_link(db_path, named, ec);
+  if (ec) {
+    fs::copy_file(db_path, named);
+    const int fd = ::open(named.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+  sync_folder(db_path.parent_path());
+  return named;
+}
+
+// Carries the older database at db_path over to the current schema. The new
+// database is built beside it and takes its place in one rename once it is
+// complete, so a start cut short at any moment (a kill, a power cut) leaves
+// the old file as it was, and the next start carries it over again from the
+// beginning. A migration that fails with an error leaves what the error left:
+// the old file moved to its backup, the part carried over as the database.
+void carry_over(const AppPaths& paths, int old, int current,
+                std::chrono::system_clock::time_point now) {
+  const fs::path db_path = paths.db();
+  const fs::path building = building_path(db_path);
+  if (!fs::is_regular_file(paths.template_db())) {
+    backup_old_db(db_path, now);
+    throw BootstrapError("Bundled DB template not found");
+  }
+  copy_template(paths.template_db(), building);
+  try {
+    MigratorManager::getMigrator(old, current)->migrate(db_path, building);
+  } catch (...) {
+    backup_old_db(db_path, now);
+    fs::rename(building, db_path);
+    throw;
+  }
+  leave_write_ahead_log(building);  // the file alone holds every row
+  keep_backup(db_path, now);
+  fs::rename(building, db_path);
+  sync_folder(db_path.parent_path());
+}
+
 }  // namespace
 
 fs::path get_db_path(const AppPaths& paths) { return paths.db(); }
@@ -126,16 +220,7 @@ int read_schema_version(db::Connection& connection) {
 }
 
 fs::path backup_old_db(const fs::path& path, std::chrono::system_clock::time_point now) {
-  std::time_t tt = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &tm);
-  fs::path target = path.parent_path() / ("db.bak_" + std::string(stamp));
-  // Backups are never overwritten: a second move within the same second gets a suffix.
-  for (int i = 1; fs::exists(target); ++i) {
-    target = path.parent_path() / ("db.bak_" + std::string(stamp) + "_" + std::to_string(i));
-  }
+  const fs::path target = free_backup_name(path, now);
   fs::rename(path, target);
   return target;
 }
@@ -149,6 +234,8 @@ void migrate_db(const AppPaths& paths, int current, std::chrono::system_clock::t
     use_write_ahead_log(db_path);
     return;
   }
+  // A carried-over database that a start cut short was still building.
+  remove_database_file(building_path(db_path));
   ensure_intact(db_path);
   const int old = open_and_read_version(db_path);
   std::cout << "old:" << old << " new:" << current << std::endl;
@@ -157,11 +244,9 @@ void migrate_db(const AppPaths& paths, int current, std::chrono::system_clock::t
     return;
   }
   if (old > current) throw BootstrapError("DB version is newer than application");
-  // The backup is the file itself, moved: nothing of it may stay in a log.
+  // The backup is the file itself: nothing of it may stay in a log.
   leave_write_ahead_log(db_path);
-  const fs::path backup = backup_old_db(db_path, now);
-  copy_template(paths.template_db(), db_path);
-  MigratorManager::getMigrator(old, current)->migrate(backup, db_path);
+  carry_over(paths, old, current, now);
   use_write_ahead_log(db_path);
 }
 

@@ -35,8 +35,14 @@ bool bootstart(const AppPaths& paths, int schema_version);
 // SQLite does for any writer (in a write-ahead log such a write is simply
 // never read), and a file SQLite cannot read or whose pages
 // fail the quick integrity check is refused with BootstrapError and left as
-// it is. An older file is folded out of write-ahead-log mode before it is
-// moved aside as the backup, so the backup is one self-contained file.
+// it is. An older file is folded out of write-ahead-log mode, so that its
+// backup is one self-contained file, and carried over into a new file beside
+// it ("db.sqlite3.migrating") that replaces it in one rename once complete,
+// the old file keeping its backup name: a start cut short during the
+// migration leaves the old file in place, and the next start removes the
+// unfinished new file and carries the old one over again. A migration that
+// fails with an error leaves the old file as its backup and the part carried
+// over as the database.
 void migrate_db(const AppPaths& paths, int current_schema_version,
                 std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

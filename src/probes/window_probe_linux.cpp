@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "probes/compound_text.h"
 #include "probes/x11_display_linux.h"
 
 namespace vk::awatch {
@@ -58,6 +59,7 @@ class X11WindowProbe final : public WindowProbe {
     net_wm_name_ = XInternAtom(d, "_NET_WM_NAME", False);
     net_wm_pid_ = XInternAtom(d, "_NET_WM_PID", False);
     utf8_string_ = XInternAtom(d, "UTF8_STRING", False);
+    compound_text_ = XInternAtom(d, "COMPOUND_TEXT", False);
   }
 
   WindowSample sample() {
@@ -130,6 +132,8 @@ class X11WindowProbe final : public WindowProbe {
     std::string raw(reinterpret_cast<const char*>(text.value), text.nitems);
     if (text.encoding == utf8_string_) return text::replace_invalid_utf8(raw);
     if (text.encoding == XA_STRING) return text::latin1_to_utf8(raw);
+    if (text.encoding == compound_text_) return compound_text_to_utf8(raw).utf8;
+    // The encoding of the client's locale.
     char** list = nullptr;
     int count = 0;
     XTextProperty copy = text;
@@ -177,6 +181,7 @@ class X11WindowProbe final : public WindowProbe {
   Atom net_wm_name_ = None;
   Atom net_wm_pid_ = None;
   Atom utf8_string_ = None;
+  Atom compound_text_ = None;
 };
 
 }  // namespace

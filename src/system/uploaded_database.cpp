@@ -87,8 +87,12 @@ fs::path uploaded_file(const AppPaths& paths, const std::string& file) {
   return *real;
 }
 
-UploadedDatabase::UploadedDatabase(sqlite3* db, fs::path path, std::unique_ptr<Deadline> deadline)
-    : db_(db), path_(std::move(path)), deadline_(std::move(deadline)) {}
+UploadedDatabase::UploadedDatabase(sqlite3* db, fs::path path, std::unique_ptr<Deadline> deadline,
+                                   std::optional<db::SqliteError> unreadable)
+    : db_(db),
+      path_(std::move(path)),
+      deadline_(std::move(deadline)),
+      unreadable_(std::move(unreadable)) {}
 
 UploadedDatabase UploadedDatabase::open(const fs::path& path, ReadBounds bounds) {
   sqlite3* db = nullptr;
@@ -106,13 +110,21 @@ UploadedDatabase UploadedDatabase::open(const fs::path& path, ReadBounds bounds)
   // Checked every thousand virtual-machine steps: often enough to stop within
   // milliseconds, rarely enough to cost nothing.
   sqlite3_progress_handler(db, 1000, &Deadline::passed, deadline.get());
-  return UploadedDatabase(db, path, std::move(deadline));
+  // SQLite reads the schema again for each statement until it reads once, so
+  // a schema that fails is read here, once.
+  std::optional<db::SqliteError> unreadable;
+  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    unreadable.emplace(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+  }
+  return UploadedDatabase(db, path, std::move(deadline), std::move(unreadable));
 }
 
 UploadedDatabase::UploadedDatabase(UploadedDatabase&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)),
       path_(std::move(o.path_)),
-      deadline_(std::move(o.deadline_)) {}
+      deadline_(std::move(o.deadline_)),
+      unreadable_(std::move(o.unreadable_)) {}
 
 UploadedDatabase& UploadedDatabase::operator=(UploadedDatabase&& o) noexcept {
   if (this != &o) {
@@ -120,6 +132,7 @@ UploadedDatabase& UploadedDatabase::operator=(UploadedDatabase&& o) noexcept {
     db_ = std::exchange(o.db_, nullptr);
     path_ = std::move(o.path_);
     deadline_ = std::move(o.deadline_);
+    unreadable_ = std::move(o.unreadable_);
   }
   return *this;
 }
@@ -127,6 +140,7 @@ UploadedDatabase& UploadedDatabase::operator=(UploadedDatabase&& o) noexcept {
 UploadedDatabase::~UploadedDatabase() { sqlite3_close_v2(db_); }
 
 void UploadedDatabase::require_plain_table(std::string_view table) {
+  if (unreadable_) throw *unreadable_;
   deadline_->arm();
   bool plain = false;
   {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,9 @@ struct ReadBounds {
 class UploadedDatabase {
  public:
   // Throws db::SqliteError when the file cannot be opened. A file of another
-  // kind opens; its first query fails.
+  // kind, or whose schema cannot be read, opens; its first query fails, and
+  // so does every later one, with the same error and without reading the
+  // file again (a damaged schema can take SQLite a long time to read).
   static UploadedDatabase open(const std::filesystem::path& path, ReadBounds bounds = {});
   UploadedDatabase(UploadedDatabase&&) noexcept;
   UploadedDatabase& operator=(UploadedDatabase&&) noexcept;
@@ -66,13 +69,16 @@ class UploadedDatabase {
 
  private:
   struct Deadline;
-  UploadedDatabase(sqlite3* db, std::filesystem::path path, std::unique_ptr<Deadline> deadline);
+  UploadedDatabase(sqlite3* db, std::filesystem::path path, std::unique_ptr<Deadline> deadline,
+                   std::optional<db::SqliteError> unreadable);
   // Throws unless `table` is a plain table of the file.
   void require_plain_table(std::string_view table);
   sqlite3* db_;
   std::filesystem::path path_;
   // Read by SQLite's progress handler; its address stays fixed across moves.
   std::unique_ptr<Deadline> deadline_;
+  // Why the schema could not be read, when it could not.
+  std::optional<db::SqliteError> unreadable_;
 };
 
 }  // namespace vk::system

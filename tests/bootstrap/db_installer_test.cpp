@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -303,6 +304,85 @@ TEST_F(DbInstallerTest, AnUnknownVersionPairNamesBothVersions) {
   }
   EXPECT_EQ(backups().size(), 1u);
   EXPECT_EQ(version(), 3);
+}
+
+// An old file with `rows` window records of long titles.
+void make_large_old_db(const fs::path& path, int rows) {
+  auto c = db::Connection::open(path, {.create = true});
+  c.exec(kOldActivities);
+  db::Transaction tx(c);
+  auto st = c.prepare(
+      "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes,"
+      " scrolls, app, title) VALUES (?, 1, 0, 0, 0, 0, 'editor', ?)");
+  for (int i = 0; i < rows; ++i) {
+    st.bind_all("2023-01-01 00:00:00." + std::to_string(100000 + i), std::string(200, 'x'));
+    st.run();
+    st.reset();
+  }
+  tx.commit();
+}
+
+TEST_F(DbInstallerTest, AMigrationKilledHalfWayLeavesTheOldFileAndTheNextStartCarriesItOver) {
+  fs::create_directories(paths_.data_dir);
+  constexpr int kRows = 60000;
+  make_large_old_db(paths_.db(), kRows);
+  const std::string before = testing::read_text(paths_.db());
+  fs::path building = paths_.db();
+  building += ".migrating";
+
+  // A child process carries the file over and is killed while the new file
+  // is being written.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::testing::internal::CaptureStdout();
+    try {
+      migrate_db(paths_, 3);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  const auto template_size = fs::file_size(paths_.template_db());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code ec;
+  while (!(fs::file_size(building, ec) > template_size && !ec) &&
+         std::chrono::steady_clock::now() < deadline && ::waitpid(child, nullptr, WNOHANG) == 0) {
+    ::usleep(200);
+  }
+  const bool mid_migration = fs::file_size(building, ec) > template_size && !ec;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(mid_migration) << "no kill landed while the new file was written";
+
+  // The old file as it was, not yet backed up.
+  EXPECT_EQ(testing::read_text(paths_.db()), before);
+  EXPECT_EQ(version(), 0);
+  EXPECT_TRUE(backups().empty());
+
+  auto out = migrate_capturing_stdout();
+  EXPECT_THAT(out, HasSubstr("old:0 new:3\n"));
+  EXPECT_EQ(version(), 3);
+  EXPECT_EQ(count("activities_activity"), kRows + 1);  // and the row of kOldActivities
+  EXPECT_EQ(integrity(paths_.db()), "ok");
+  EXPECT_FALSE(fs::exists(building));
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_EQ(testing::read_text(backups()[0]), before);
+}
+
+TEST_F(DbInstallerTest, AnUnfinishedNewFileAndItsJournalAreRemovedBeforeTheMigration) {
+  make_old_db(kOldActivities);
+  fs::path building = paths_.db();
+  building += ".migrating";
+  fs::path journal = building;
+  journal += "-journal";
+  testing::write_text(building, "half a database");
+  testing::write_text(journal, "its journal");
+  migrate_capturing_stdout();
+  EXPECT_FALSE(fs::exists(building));
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_EQ(version(), 3);
+  EXPECT_EQ(count("activities_activity"), 1);
+  EXPECT_EQ(backups().size(), 1u);
 }
 
 TEST_F(DbInstallerTest, MissingTemplatesAreReported) {

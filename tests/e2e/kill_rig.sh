@@ -28,16 +28,17 @@ URL="http://127.0.0.1:$PORT"
 cd "$WORK/cwd"
 
 # Starts the program and waits until it answers; a start that takes more than
-# ten seconds or ends the process fails the test.
+# ten seconds (or the seconds given) or ends the process fails the test.
 RUN=0
 start() {
+  local limit=${1:-10}
   RUN=$((RUN + 1))
   "$BIN" --headless --no-watchers > "$WORK/out.$RUN" 2> "$WORK/err.$RUN" &
   PID=$!
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + limit))
   until curl -sf "$URL/api/" > /dev/null 2>&1; do
     kill -0 "$PID" 2>/dev/null || fail "start $RUN ended: $(cat "$WORK/err.$RUN")"
-    [ $SECONDS -lt $deadline ] || fail "start $RUN did not answer within 10 s"
+    [ $SECONDS -lt $deadline ] || fail "start $RUN did not answer within $limit s"
     sleep 0.05
   done
 }

@@ -25,9 +25,10 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"json_body", feed_json_body},   {"query", feed_query},
-    {"csv_import", feed_csv_import}, {"http_request", feed_http_request},
-    {"settings", feed_settings},
+    {"json_body", feed_json_body},         {"query", feed_query},
+    {"csv_import", feed_csv_import},       {"http_request", feed_http_request},
+    {"settings", feed_settings},           {"uploaded_database", feed_uploaded_database},
+    {"compound_text", feed_compound_text},
 };
 
 std::string read_all(const fs::path& file) {

@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -13,11 +16,15 @@
 #include "common/datetime.h"
 #include "common/ini.h"
 #include "common/sqlite.h"
+#include "common/text.h"
 #include "privacy/rule_set.h"
+#include "probes/compound_text.h"
 #include "rest/errors.h"
 #include "rest/json_body.h"
 #include "rest/query_params.h"
 #include "rest/url.h"
+#include "system/table_list.h"
+#include "system/uploaded_database.h"
 
 namespace vk::fuzz {
 namespace {
@@ -154,6 +161,44 @@ int feed_settings(std::string_view bytes) {
   } catch (const rest::HttpError&) {
   }
   return status;
+}
+
+int feed_uploaded_database(std::string_view bytes) {
+  // One scratch file per process, written again for each input.
+  static const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("vk-fuzz-upload-" + std::to_string(::getpid()) + ".sqlite3");
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A shorter budget than the server's, so that a slow input ends well
+  // within the fuzzer's time-out: the bound is the same code.
+  const system::ReadBounds bounds{.row_budget = std::chrono::milliseconds(500)};
+  int status = kRead;
+  try {
+    auto uploaded = system::UploadedDatabase::open(file, bounds);
+    for (const auto& table : system::admin_tables()) {
+      try {
+        (void)uploaded.count_rows(table.table);
+        uploaded.read_rows(table.table, [](const std::vector<db::Value>&) { return true; });
+      } catch (const db::SqliteError&) {
+        status = kRefused;
+      }
+    }
+  } catch (const db::SqliteError&) {
+    status = kRefused;
+  }
+  return status;
+}
+
+int feed_compound_text(std::string_view bytes) {
+  const awatch::DecodedText text = awatch::compound_text_to_utf8(bytes);
+  if (!text::is_valid_utf8(text.utf8)) return kWrong;
+  for (unsigned char c : text.utf8) {
+    if (c < 0x20 && c != '\t' && c != '\n') return kWrong;
+  }
+  return text.clean ? kRead : kRefused;
 }
 
 }  // namespace vk::fuzz

@@ -38,4 +38,13 @@ int feed_http_request(std::string_view bytes);
 // of the audio settings checked as a PUT would be: 200 when either reads.
 int feed_settings(std::string_view bytes);
 
+// A database file as a user uploads it, read as the table information and
+// the table copy read it: every table they know counted and read in full.
+// 200 when every one reads, 400 when the file or any table is refused.
+int feed_uploaded_database(std::string_view bytes);
+
+// A window name in COMPOUND_TEXT as an older X11 client stores it, read as
+// UTF-8: 200 when all of it reads, 400 when a part was replaced.
+int feed_compound_text(std::string_view bytes);
+
 }  // namespace vk::fuzz

@@ -18,7 +18,8 @@ while [[ $# -gt 0 ]]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[[ ${#targets[@]} -gt 0 ]] || targets=(json_body query csv_import http_request settings)
+[[ ${#targets[@]} -gt 0 ]] || targets=(json_body query csv_import http_request settings uploaded_database
+  compound_text)
 
 command -v clang++-14 >/dev/null || {
   echo "run_fuzzers: clang++-14 is missing; install it with scripts/install-deps.sh --fuzz" >&2
@@ -33,7 +34,7 @@ mkdir -p "$build/findings"
 
 status=0
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t"
+  mkdir -p "$build/corpus/$t" "$build/seeds/$t"
   echo "== $t: ${seconds}s"
   if ! (cd "$build/findings" && "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" \
           -max_len=1048576 -rss_limit_mb=4096 -timeout=20 -print_final_stats=1 \
