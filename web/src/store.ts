@@ -32,7 +32,7 @@ const SPANS: SpanKind[] = ['day', 'week', 'month', 'year', 'range'];
 const PERSPECTIVE_KEY = 've-karo.perspective';
 const WEEK_START_KEY = 've-karo.week-start';
 
-function readLocation(): Pick<AppState, 'path' | 'date' | 'span' | 'until'> {
+export function readLocation(): Pick<AppState, 'path' | 'date' | 'span' | 'until'> {
   const q = new URLSearchParams(location.search);
   const span = q.get('span') as SpanKind | null;
   const date = parseDate(q.get('date')) ?? todayInTokyo();
@@ -44,7 +44,7 @@ function readLocation(): Pick<AppState, 'path' | 'date' | 'span' | 'until'> {
   };
 }
 
-function storedWeekStart(): WeekStart {
+export function storedWeekStart(): WeekStart {
   try {
     return localStorage.getItem(WEEK_START_KEY) === '1' ? 1 : 0;
   } catch {
@@ -52,7 +52,7 @@ function storedWeekStart(): WeekStart {
   }
 }
 
-function storedPerspective(): number | null {
+export function storedPerspective(): number | null {
   try {
     const v = localStorage.getItem(PERSPECTIVE_KEY);
     return v === null ? null : Number(v);
@@ -176,12 +176,21 @@ onConnectionChange(() => {
 
 const isUnreachable = (e: unknown) => e instanceof ApiError && e.unreachable;
 
+/** The perspective in use: the one wanted while it exists, else the first. */
+export function chosenPerspective<P extends Pick<Perspective, 'id'>>(list: P[], wanted: number | null): P | null {
+  return list.find((p) => p.id === wanted) ?? list[0] ?? null;
+}
+
+/** The settings record in use: the default one, else the first. */
+export function settingsRow<S extends Pick<SystemSettings, 'role'>>(rows: S[]): S | null {
+  return rows.find((r) => r.role === 'default') ?? rows[0] ?? null;
+}
+
 /** Loads (again) the list of perspectives, keeping the chosen one when it still exists. */
 export async function loadPerspectives() {
   try {
     const list = await api.get<Perspective[]>('/api/user_def/Perspective/');
-    const wanted = state.perspectiveId ?? storedPerspective();
-    const keep = list.find((p) => p.id === wanted) ?? list[0] ?? null;
+    const keep = chosenPerspective(list, state.perspectiveId ?? storedPerspective());
     perspectivesUnreachable = false;
     setState({ perspectives: list, perspectivesError: null, perspectiveId: keep ? keep.id : null });
   } catch (e) {
@@ -193,7 +202,7 @@ export async function loadPerspectives() {
 export async function loadSettings() {
   try {
     const rows = await api.get<SystemSettings[]>('/api/SystemSettings/');
-    const row = rows.find((r) => r.role === 'default') ?? rows[0] ?? null;
+    const row = settingsRow(rows);
     settingsUnreachable = false;
     setState({ settings: row, settingsError: null, settingsLoaded: true, policy: row?.audio_activity_policy ?? 0 });
   } catch (e) {
