@@ -8,7 +8,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApiError, api, errorMessage } from './api';
 import { connectionState, onConnectionChange } from './lib/connection';
 import { confirmLeave } from './lib/unsaved';
-import { type CivilDate, type SpanKind, type WeekStart, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
+import { PERSPECTIVE_KEY, WEEK_START_KEY, chosenPerspective, readLocation, settingsRow, storedPerspective, storedWeekStart } from './lib/stored';
+import { type CivilDate, type SpanKind, type WeekStart, formatDate, todayInTokyo } from './lib/tokyo';
 import type { Perspective, SystemSettings } from './types';
 
 export interface AppState {
@@ -26,39 +27,6 @@ export interface AppState {
   settingsError: string | null;
   settingsLoaded: boolean;
   policy: number;
-}
-
-const SPANS: SpanKind[] = ['day', 'week', 'month', 'year', 'range'];
-const PERSPECTIVE_KEY = 've-karo.perspective';
-const WEEK_START_KEY = 've-karo.week-start';
-
-export function readLocation(): Pick<AppState, 'path' | 'date' | 'span' | 'until'> {
-  const q = new URLSearchParams(location.search);
-  const span = q.get('span') as SpanKind | null;
-  const date = parseDate(q.get('date')) ?? todayInTokyo();
-  return {
-    path: location.pathname,
-    date,
-    span: span && SPANS.includes(span) ? span : 'day',
-    until: parseDate(q.get('until')) ?? date,
-  };
-}
-
-export function storedWeekStart(): WeekStart {
-  try {
-    return localStorage.getItem(WEEK_START_KEY) === '1' ? 1 : 0;
-  } catch {
-    return 0;
-  }
-}
-
-export function storedPerspective(): number | null {
-  try {
-    const v = localStorage.getItem(PERSPECTIVE_KEY);
-    return v === null ? null : Number(v);
-  } catch {
-    return null;
-  }
 }
 
 let state: AppState = {
@@ -175,16 +143,6 @@ onConnectionChange(() => {
 });
 
 const isUnreachable = (e: unknown) => e instanceof ApiError && e.unreachable;
-
-/** The perspective in use: the one wanted while it exists, else the first. */
-export function chosenPerspective<P extends Pick<Perspective, 'id'>>(list: P[], wanted: number | null): P | null {
-  return list.find((p) => p.id === wanted) ?? list[0] ?? null;
-}
-
-/** The settings record in use: the default one, else the first. */
-export function settingsRow<S extends Pick<SystemSettings, 'role'>>(rows: S[]): S | null {
-  return rows.find((r) => r.role === 'default') ?? rows[0] ?? null;
-}
 
 /** Loads (again) the list of perspectives, keeping the chosen one when it still exists. */
 export async function loadPerspectives() {

@@ -34,7 +34,7 @@ describe('first requests of a view', () => {
     ['/bar_graphs', { pId: null }, []],
     ['/editor', {}, []],
   ])('%s with %o asks for %o', (route, patch, paths) => {
-    expect(firstRequests(route, input(patch)).map((u) => u.split('?')[0].split('/').at(-2))).toEqual(paths);
+    expect(firstRequests(route, input(patch)).map((u) => u.split('?')[0].split('/').slice(-2)[0])).toEqual(paths);
   });
 
   test('a month graph compares with the month before; a range of bars with the days before it, weeks as the user counts them', () => {

@@ -12,7 +12,7 @@
 
 import { DRAWN_MARK } from '../lib/drawn';
 import { routeFor } from '../routes';
-import { chosenPerspective, readLocation, settingsRow, storedPerspective, storedWeekStart } from '../store';
+import { chosenPerspective, readLocation, settingsRow, storedPerspective, storedWeekStart } from '../lib/stored';
 import type { Perspective, SystemSettings } from '../types';
 import { closeEarly, sendEarly } from './answers';
 import { firstRequests } from './plan';
@@ -49,13 +49,19 @@ function writeHint(k: Known) {
   }
 }
 
-/** What the settings and perspectives answer, read from copies (the page reads the answers themselves). */
+/**
+ * What the settings and perspectives answer, read from copies: the page
+ * reads the answers themselves. The copies are made as the answers arrive,
+ * before the page can have read them (reactions run in the order they were
+ * registered, and these are registered first).
+ */
 async function learn(settings: Promise<Response>, perspectives: Promise<Response>): Promise<Known | null> {
+  const copies = [settings, perspectives].map((answer) => answer.then((r) => r.clone()));
   try {
-    const [s, p] = await Promise.all([settings, perspectives]);
+    const [s, p] = await Promise.all(copies);
     if (!s.ok || !p.ok) return null;
-    const rows = (await s.clone().json()) as SystemSettings[];
-    const list = (await p.clone().json()) as Perspective[];
+    const rows = (await s.json()) as SystemSettings[];
+    const list = (await p.json()) as Perspective[];
     return { policy: settingsRow(rows)?.audio_activity_policy ?? 0, perspectives: list.map((x) => x.id) };
   } catch {
     // the page meets the failure when it reads the answers
@@ -93,10 +99,11 @@ function start(): Promise<void> {
   const settings = sendEarly(SETTINGS);
   const perspectives = sendEarly(PERSPECTIVES);
   if (!settings || !perspectives) return Promise.resolve();
+  const learnt = learn(settings, perspectives);
   closeOnceDrawn();
   const hint = readHint();
   if (hint) sendFor(route.path, hint);
-  const known = learn(settings, perspectives).then((k) => {
+  const known = learnt.then((k) => {
     if (!k) return;
     writeHint(k);
     // nothing when the hint held: every address is out already
