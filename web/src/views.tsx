@@ -30,6 +30,9 @@ const LOADERS: Record<string, Loader> = {
 // the views that draw charts
 const DRAWING = new Set(['/dashboard', '/date_graphs', '/week_graphs', '/month_graphs', '/year_graphs', '/all_graphs', '/bar_graphs', '/multi_categorize']);
 
+/** Whether the view of `path` draws charts. */
+export const drawsCharts = (path: string) => DRAWING.has(path);
+
 interface Entry {
   promise: Promise<ComponentType>;
   view?: ComponentType;
