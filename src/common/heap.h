@@ -9,10 +9,9 @@
 
 namespace vk::heap {
 
-// Few arenas, blocks of 32 MiB or more always mapped on their own (so that
-// freeing them hands them back at once), and fixed limits on the free memory
-// kept at the top of each arena. Call at the start of main, before any other
-// thread exists.
+// Few arenas, and blocks of 1 MiB or more always mapped on their own (so that
+// freeing them hands them back at once). Call at the start of main, before
+// any other thread exists.
 void configure();
 
 // Hands the free memory of every arena back to the system. Costs a walk over
