@@ -12,29 +12,16 @@
 # directory, the generated files), removed on exit. Goal: at most 5x the floor.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VK_BUILD:-$repo/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+bench_init run_admin_bench
 reps=3
 rows=100000
-while (($#)); do
-  case $1 in
-    --reps) reps=${2:?--reps needs a number}; shift 2 ;;
-    --rows) rows=${2:?--rows needs a number}; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "run_admin_bench: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-
-die() { echo "run_admin_bench: $*" >&2; exit 1; }
-for tool in sqlite3 curl python3; do
-  command -v "$tool" >/dev/null || die "$tool is not installed"
-done
-server_bin=$build/ve-karo
-[[ -x $server_bin ]] || die "$server_bin not found; build it first (cmake --build $build --target ve-karo)"
+bench_args reps: rows: -- "$@"
+bench_need_tools sqlite3 curl python3
+bench_need_server
 [[ -f $build/resources/db.sqlite3 ]] || die "$build/resources/db.sqlite3 not found; build vk_resources"
 
 # ---- scratch home, resources and server --------------------------------------
-source "$repo/bench/lib/server.sh"
 bench_scratch vk-admin-bench
 # The uploads land in the media folder: give the server a copy of its own.
 resources=$scratch/resources

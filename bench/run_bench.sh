@@ -11,36 +11,18 @@
 # with the scratch home.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VK_BUILD:-$repo/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+bench_init run_bench
 reps=5
 regen=0
-while (($#)); do
-  case $1 in
-    --reps) reps=${2:?--reps needs a number}; shift 2 ;;
-    --regen) regen=1; shift ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "run_bench: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
+bench_args reps: regen -- "$@"
+bench_need_tools sqlite3 curl python3
+bench_need_server
 
-die() { echo "run_bench: $*" >&2; exit 1; }
-for tool in sqlite3 curl python3; do
-  command -v "$tool" >/dev/null || die "$tool is not installed"
-done
-server_bin=$build/ve-karo
-[[ -x $server_bin ]] || die "$server_bin not found; build it first (cmake --build $build)"
-
-# ---- the history file -------------------------------------------------------
-source "$repo/bench/lib/history.sh"
+# ---- the history file, a scratch home and the server on a copy of it ---------
 bench_history "$build" "$regen"
-
-# ---- scratch home and server ------------------------------------------------
-source "$repo/bench/lib/server.sh"
 bench_scratch vk-bench
-cp "$history" "$app_dir/db.sqlite3"
-db=$app_dir/db.sqlite3
-bench_start_server "$server_bin" "$build/resources"
+bench_serve_history
 
 # ---- measurements -------------------------------------------------------------
 set +e

@@ -14,36 +14,20 @@
 # Heavy: run it alone on the machine.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VK_BUILD:-$repo/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+bench_init run_load_bench
 seconds=30
 regen=0
-while (($#)); do
-  case $1 in
-    --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
-    --regen) regen=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "run_load_bench: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
+bench_args seconds: regen -- "$@"
+bench_need_tools curl python3
+bench_need_server
 
-die() { echo "run_load_bench: $*" >&2; exit 1; }
-for tool in curl python3; do
-  command -v "$tool" >/dev/null || die "$tool is not installed"
-done
-server_bin=$build/ve-karo
-[[ -x $server_bin ]] || die "$server_bin not found; build it first (cmake --build $build)"
-
-source "$repo/bench/lib/history.sh"
 bench_history "$build" "$regen"
-
-source "$repo/bench/lib/server.sh"
 bench_scratch vk-load-bench
-cp "$history" "$app_dir/db.sqlite3"
-bench_start_server "$server_bin" "$build/resources"
+bench_serve_history
 
 set +e
-PORT=$port DB=$app_dir/db.sqlite3 SECONDS_UNDER_LOAD=$seconds python3 - <<'PY'
+PORT=$port DB=$db SECONDS_UNDER_LOAD=$seconds python3 - <<'PY'
 import http.client, json, os, random, signal, sqlite3, statistics, sys, threading, time
 from urllib.parse import quote
 

@@ -13,31 +13,16 @@
 # shared with run_bench.sh.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VK_BUILD:-$repo/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+bench_init run_memory_bench
 reps=5
 regen=0
-use_x=1
-while (($#)); do
-  case $1 in
-    --reps) reps=${2:?--reps needs a number}; shift 2 ;;
-    --regen) regen=1; shift ;;
-    --no-x) use_x=0; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "run_memory_bench: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
+no_x=0
+bench_args reps: regen no-x -- "$@"
+bench_need_tools curl python3
+bench_need_server
 
-die() { echo "run_memory_bench: $*" >&2; exit 1; }
-for tool in curl python3; do
-  command -v "$tool" >/dev/null || die "$tool is not installed"
-done
-server_bin=$build/ve-karo
-[[ -x $server_bin ]] || die "$server_bin not found; build it first (cmake --build $build)"
-
-source "$repo/bench/lib/history.sh"
 bench_history "$build" "$regen"
-source "$repo/bench/lib/server.sh"
 bench_scratch vk-memory-bench
 results=$scratch/results.txt
 : >"$results"
@@ -127,13 +112,12 @@ PY
 }
 
 echo "== without watchers"
-cp "$history" "$app_dir/db.sqlite3"
-bench_start_server "$server_bin" "$build/resources"
+bench_serve_history
 measure lists no_watchers
 bench_stop_server
 
 with_x=0
-if ((use_x)); then
+if ((!no_x)); then
   display=${DISPLAY:-}
   if [[ -z $display ]] && command -v Xvfb >/dev/null; then
     exec 9>"$scratch/display"
@@ -150,10 +134,9 @@ if ((use_x)); then
     echo "== with watchers on display $display"
     with_x=1
     rm -rf "$app_dir/logs"
-    cp "$history" "$app_dir/db.sqlite3"
     export DISPLAY=$display
     bench_watchers=1
-    bench_start_server "$server_bin" "$build/resources"
+    bench_serve_history
     # The watchers start 5 s after the server; the window watcher logs its settings.
     for _ in $(seq 300); do
       grep -qs 'poll_time=' "$app_dir/logs/daemon.log" && break

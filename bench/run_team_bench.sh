@@ -23,39 +23,22 @@
 # log-ins would only time the password hash.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VK_BUILD:-$repo/build}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+bench_init run_team_bench
 watchers=200
 seconds=60
 others_per_day=200
 reps=5
 regen=0
-while (($#)); do
-  case $1 in
-    --watchers) watchers=${2:?}; shift 2 ;;
-    --seconds) seconds=${2:?}; shift 2 ;;
-    --others-per-day) others_per_day=${2:?}; shift 2 ;;
-    --reps) reps=${2:?}; shift 2 ;;
-    --regen) regen=1; shift ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "run_team_bench: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-
-die() { echo "run_team_bench: $*" >&2; exit 1; }
-for tool in sqlite3 curl python3; do
-  command -v "$tool" >/dev/null || die "$tool is not installed"
-done
+bench_args watchers: seconds: others-per-day: reps: regen -- "$@"
+bench_need_tools sqlite3 curl python3
 team_bin=$build/ve-karo-server
 [[ -x $team_bin ]] || die "$team_bin not found; build it first (cmake --build $build)"
-[[ -x $build/ve-karo ]] || die "$build/ve-karo not found; build it first"
+bench_need_server
 psql=/usr/lib/postgresql/15/bin/psql
 [[ -x $psql ]] || die "postgresql-15 is not installed"
 
-source "$repo/bench/lib/history.sh"
 bench_history "$build" "$regen"
-
-source "$repo/bench/lib/server.sh"
 bench_scratch vk-team-bench
 pg_dir=/tmp/vk-team-bench-pg-$$
 bench_on_exit() { "$repo/tests/team/pg_cluster.sh" stop "$pg_dir"; }
@@ -63,8 +46,7 @@ echo "== starting a throw-away PostgreSQL cluster in $pg_dir"
 conninfo=$("$repo/tests/team/pg_cluster.sh" start "$pg_dir")
 
 # The desktop program on the same year, for the month list.
-cp "$history" "$app_dir/db.sqlite3"
-bench_start_server "$build/ve-karo" "$build/resources"
+bench_serve_history
 
 TEAM_BIN=$team_bin PSQL=$psql CONNINFO=$conninfo SCRATCH=$scratch HISTORY=$history \
   DESKTOP_PORT=$port WATCHERS=$watchers SECONDS_RUN=$seconds OTHERS_PER_DAY=$others_per_day \

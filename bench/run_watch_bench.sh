@@ -10,20 +10,14 @@
 # resident memory over the run.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(readlink -f "${VK_BUILD:-$repo/build}")
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+bench_init run_watch_bench
+build=$(readlink -f "$build")
 seconds=60
-while (($#)); do
-  case $1 in
-    --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "run_watch_bench: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
+bench_args seconds: -- "$@"
 BIN=$build/ve-karo
 X_TEST_WINDOW=$build/tests/probes/x_test_window
-[[ -x $BIN && -x $X_TEST_WINDOW ]] \
-  || { echo "run_watch_bench: build ve-karo and x_test_window in $build first" >&2; exit 1; }
+[[ -x $BIN && -x $X_TEST_WINDOW ]] || die "build ve-karo and x_test_window in $build first"
 
 source "$repo/tests/e2e/x11_rig.sh"
 need_tools Xvfb openbox xdotool xdpyinfo xprop pulseaudio python3

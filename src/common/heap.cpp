@@ -15,7 +15,11 @@ namespace {
 // Two arenas serve the server's request and connection threads and the
 // watchers without lock contention worth measuring.
 constexpr int kArenas = 2;
-// A fixed threshold also stops glibc from raising it after each large free.
+// A fixed threshold also stops glibc from raising it after each large free
+// (its own rule left 45-90 MiB in the heap after a year's analysis). A
+// 32 MiB threshold, with or without larger trim and top-pad limits, took no
+// less CPU time on a year of records in repeated paired runs, and kept about
+// 10 MiB more after an analysis answered without streaming.
 constexpr int kMappedBlock = 1024 * 1024;
 }  // namespace
 
