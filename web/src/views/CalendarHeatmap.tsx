@@ -144,7 +144,7 @@ export function CalendarHeatmapView({ kind }: { kind: CalendarKind }) {
     if (!days.data || summarizeDays(days.data).worked === 0) return null;
     const weeks = weekRows(days.data);
     return { option: calendarOption(kind, range, days.data, colors, narrow, weeks), height: calendarLayout(kind, narrow, weeks).height };
-  }, [days.data, colors, narrow]);
+  }, [days.data, colors, narrow, range]);
   return (
     <div class="grid">
       <Card title={label} class="span-12" id="card-calendar">
