@@ -390,7 +390,7 @@ for (const [width, height] of WIDTHS) {
         assert.match(await rows.nth(0).textContent(), /^5月1日\(水\)\d+時間\d+分$/);
         // a Saturday without records
         assert.equal(await rows.nth(3).textContent(), '5月4日(土)—');
-        const worked = Number((await card.getByTestId('calendar-stats').textContent()).match(/記録のある日(\d+)日/)[1]);
+        const worked = Number((await card.getByTestId('calendar-stats').textContent()).match(/記録のある日\s*(\d+)日/)[1]);
         assert.equal(worked, (await rows.allTextContents()).filter((t) => !t.endsWith('—')).length);
         await rows.nth(1).getByRole('link').focus();
         await page.keyboard.press('Enter');
@@ -416,7 +416,7 @@ for (const [width, height] of WIDTHS) {
         assert.ok((await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth)) <= 0, 'page wider than the window');
         await card.locator('summary').click();
         const yearRows = await card.locator('[data-testid=calendar-table] tbody tr').allTextContents();
-        const yearWorked = Number((await card.getByTestId('calendar-stats').textContent()).match(/記録のある日(\d+)日/)[1]);
+        const yearWorked = Number((await card.getByTestId('calendar-stats').textContent()).match(/記録のある日\s*(\d+)日/)[1]);
         assert.equal(yearRows.length, yearWorked);
         assert.ok(yearRows.some((t) => t.startsWith('2024年4月22日(月)')) && yearRows.some((t) => t.startsWith('2024年5月10日(金)')), yearRows.join(' / '));
         assert.ok(

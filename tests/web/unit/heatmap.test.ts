@@ -96,11 +96,16 @@ test.each([
 test('the option shades by the same steps as heatLevel', () => {
   const days = monthDays({ y: 2024, m: 5, d: 1 }, [{ index: '01', value: 3 * H }]);
   const o = calendarOption('month', '2024-05', days, HEAT_COLORS.light, false, 5) as {
-    visualMap: { pieces: { gt?: number; gte?: number; lt?: number; max?: number; color: string }[] };
+    visualMap: { pieces: { value?: number; gt?: number; gte?: number; lt?: number; color: string }[] };
   };
-  const inPiece = (v: number) =>
-    o.visualMap.pieces.findIndex(
-      (p) => (p.max === undefined || v <= p.max) && (p.gt === undefined || v > p.gt) && (p.gte === undefined || v >= p.gte) && (p.lt === undefined || v < p.lt),
+  // as the charting library reads them: a piece's own value first, then the intervals in order
+  const inPiece = (v: number) => {
+    const exact = o.visualMap.pieces.findIndex((p) => p.value === v);
+    if (exact >= 0) return exact;
+    return o.visualMap.pieces.findIndex(
+      (p) => p.value === undefined && (p.gt === undefined || v > p.gt) && (p.gte === undefined || v >= p.gte) && (p.lt === undefined || v < p.lt),
     );
+  };
   for (const v of [0, 1, 2 * H - 1, 2 * H, 5 * H, 8 * H, 20 * H]) expect(inPiece(v)).toBe(heatLevel(v));
+  expect(o.visualMap.pieces.map((p) => p.color)).toEqual(HEAT_COLORS.light);
 });

@@ -19,6 +19,16 @@ export function calendarLayout(kind: CalendarKind, narrow: boolean, weeks: numbe
   return { orient: 'horizontal' as const, cellSize: ['auto', 18] as [string, number], height: 7 * 18 + 64 };
 }
 
+/** The visual map's pieces: one per shade of heatLevel, in `colors`. */
+export function heatPieces(colors: string[]) {
+  return [
+    { value: 0, color: colors[0] },
+    { gt: 0, lt: HEAT_STEPS[0], color: colors[1] },
+    ...HEAT_STEPS.slice(1).map((s, i) => ({ gte: HEAT_STEPS[i], lt: s, color: colors[i + 2] })),
+    { gte: HEAT_STEPS[HEAT_STEPS.length - 1], color: colors[HEAT_STEPS.length + 1] },
+  ];
+}
+
 /**
  * Shades by hours (see heatLevel) in `colors`, lightest first. `range` is
  * what the calendar spans: YYYY-MM or YYYY.
@@ -41,11 +51,7 @@ export function calendarOption(kind: CalendarKind, range: string, days: DayTotal
       show: false,
       seriesIndex: 0,
       dimension: 1,
-      pieces: [
-        { max: 0, color: colors[0] },
-        ...HEAT_STEPS.map((s, i) => ({ gt: i === 0 ? 0 : undefined, gte: i === 0 ? undefined : HEAT_STEPS[i - 1], lt: s, color: colors[i + 1] })),
-        { gte: HEAT_STEPS[HEAT_STEPS.length - 1], color: colors[HEAT_STEPS.length + 1] },
-      ],
+      pieces: heatPieces(colors),
     },
     calendar: {
       range,
