@@ -54,6 +54,8 @@ function resourceLayout(): Plugin {
   };
 }
 
+const CALENDAR_PARTS = /[\\/]echarts[\\/]lib[\\/](chart[\\/]heatmap|component[\\/](calendar|visualMap)|coord[\\/]calendar[\\/](?!prepareCustom))/;
+
 // Files worth compressing, and the size below which a copy saves too little.
 const COMPRESSIBLE = /\.(js|mjs|css|svg|json)$/;
 const MIN_COMPRESSED_SIZE = 1024;
@@ -141,8 +143,10 @@ export default defineConfig({
       output: {
         entryFileNames: (chunk) => (chunk.name === 'start' ? 'chunks/start-[hash].js' : 'app.js'),
         chunkFileNames: 'chunks/[name]-[hash].js',
-        // the charting library in one chunk of its own, shared by the views that draw
-        manualChunks: (id) => (/[\\/]node_modules[\\/](echarts|zrender|tslib)[\\/]/.test(id) ? 'charts' : undefined),
+        // the charting library in one chunk of its own, shared by the views that draw;
+        // the calendar heatmap's parts in another, loaded by that view alone
+        manualChunks: (id) =>
+          CALENDAR_PARTS.test(id) ? 'calendar-charts' : /[\\/]node_modules[\\/](echarts|zrender|tslib)[\\/]/.test(id) ? 'charts' : undefined,
         assetFileNames: (info) => (info.name?.endsWith('.css') ? 'style.css' : 'assets/[name]-[hash][extname]'),
       },
     },

@@ -124,10 +124,10 @@ void add_system(RouteTable& t) {
 }
 
 void add_pages(RouteTable& t) {
-  for (const char* p :
-       {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs", "/year_graphs",
-        "/bar_graphs", "/all_graphs", "/categorize", "/multi_categorize", "/editor", "/audios",
-        "/settings", "/about_this", "/privacy", "/work_hours", "/setup"}) {
+  for (const char* p : {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs",
+                        "/year_graphs", "/bar_graphs", "/all_graphs", "/categorize",
+                        "/multi_categorize", "/editor", "/audios", "/settings", "/about_this",
+                        "/privacy", "/work_hours", "/setup", "/month_calendar", "/year_calendar"}) {
     t.add<DashboardPage>(p, kGet, RouteKind::kPage);
   }
   t.add<ServiceWorkerScript>("/sw.js", kGet, RouteKind::kPage);

@@ -157,7 +157,7 @@ TEST_F(FrameTest, PageRoutesServeTheDashboardOnlyWithoutTheFinalSlash) {
   for (const std::string path :
        {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs", "/year_graphs",
         "/bar_graphs", "/all_graphs", "/categorize", "/multi_categorize", "/editor", "/audios",
-        "/settings", "/about_this", "/setup"}) {
+        "/settings", "/about_this", "/setup", "/month_calendar", "/year_calendar"}) {
     SCOPED_TRACE(path);
     Reply r = get(path);
     EXPECT_EQ(r.status, 200);

@@ -19,6 +19,8 @@ export const ROUTES: RouteInfo[] = [
   { path: '/week_graphs', title: '週のグラフ', group: 'グラフ', period: 'week', perspective: true, policy: true },
   { path: '/month_graphs', title: '月のグラフ', group: 'グラフ', period: 'month', perspective: true, policy: true },
   { path: '/year_graphs', title: '年のグラフ', group: 'グラフ', period: 'year', perspective: true, policy: true },
+  { path: '/month_calendar', title: '月のカレンダー', group: 'グラフ', period: 'month', perspective: false, policy: true },
+  { path: '/year_calendar', title: '年のカレンダー', group: 'グラフ', period: 'year', perspective: false, policy: true },
   { path: '/all_graphs', title: '日・週・月・年', group: 'グラフ', period: 'day', perspective: false, policy: true },
   { path: '/bar_graphs', title: 'カテゴリ別の時間', group: 'グラフ', period: 'span', perspective: true, policy: true },
   { path: '/categorize', title: '分類する', group: '分類', period: 'span', perspective: true, policy: true },

@@ -15,6 +15,8 @@ const LOADERS: Record<string, Loader> = {
   '/week_graphs': () => import('./views/PeriodGraphs').then((m) => () => <m.PeriodGraphsView kind="week" />),
   '/month_graphs': () => import('./views/PeriodGraphs').then((m) => () => <m.PeriodGraphsView kind="month" />),
   '/year_graphs': () => import('./views/PeriodGraphs').then((m) => () => <m.PeriodGraphsView kind="year" />),
+  '/month_calendar': () => import('./views/CalendarHeatmap').then((m) => () => <m.CalendarHeatmapView kind="month" />),
+  '/year_calendar': () => import('./views/CalendarHeatmap').then((m) => () => <m.CalendarHeatmapView kind="year" />),
   '/all_graphs': () => import('./views/AllGraphs').then((m) => m.AllGraphsView),
   '/bar_graphs': () => import('./views/BarGraphs').then((m) => m.BarGraphsView),
   '/categorize': () => import('./views/Categorize').then((m) => m.CategorizeView),
@@ -28,7 +30,18 @@ const LOADERS: Record<string, Loader> = {
 };
 
 // the views that draw charts
-const DRAWING = new Set(['/dashboard', '/date_graphs', '/week_graphs', '/month_graphs', '/year_graphs', '/all_graphs', '/bar_graphs', '/multi_categorize']);
+const DRAWING = new Set([
+  '/dashboard',
+  '/date_graphs',
+  '/week_graphs',
+  '/month_graphs',
+  '/year_graphs',
+  '/month_calendar',
+  '/year_calendar',
+  '/all_graphs',
+  '/bar_graphs',
+  '/multi_categorize',
+]);
 
 /** Whether the view of `path` draws charts. */
 export const drawsCharts = (path: string) => DRAWING.has(path);

@@ -1,7 +1,8 @@
 // Every page route at a phone's width and a desktop's: an automated
 // accessibility check (axe-core, WCAG 2.1 A and AA rules) finds nothing
 // serious or critical, the page never grows wider than the window, and a
-// screenshot of each lands in the test output (<name>-390.png, <name>-1440.png).
+// screenshot of each lands in the test output (<name>-390.png, <name>-1440.png);
+// the same again on a system set to light pages (<name>-390-light.png...).
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -23,6 +24,8 @@ const ROUTES = [
   ['/week_graphs', '', 'week_graphs'],
   ['/month_graphs', '', 'month_graphs'],
   ['/year_graphs', '', 'year_graphs'],
+  ['/month_calendar', '', 'month_calendar'],
+  ['/year_calendar', '', 'year_calendar'],
   ['/all_graphs', '', 'all_graphs'],
   ['/bar_graphs', '&span=month', 'bar_graphs'],
   ['/categorize', '', 'categorize'],
@@ -34,10 +37,13 @@ const ROUTES = [
   ['/about_this', '', 'about_this'],
 ];
 
-const WIDTHS = [
-  [390, 844],
-  [1440, 900],
-];
+// each width in the dashboard's own dark look and in the light one a system set to light pages asks for
+const WIDTHS = ['dark', 'light'].flatMap((scheme) =>
+  [
+    [390, 844],
+    [1440, 900],
+  ].map(([width, height]) => [width, height, scheme]),
+);
 
 const suite = seededSuite();
 
@@ -54,15 +60,16 @@ async function axeFindings(page) {
 }
 
 describe('accessibility and narrow windows', () => {
-  for (const [width, height] of WIDTHS) {
+  for (const [width, height, scheme] of WIDTHS) {
     for (const [path, query, name] of ROUTES) {
-      test(`${path} at ${width} px: no serious axe findings, no page wider than the window`, async () => {
+      test(`${path} at ${width} px, ${scheme}: no serious axe findings, no page wider than the window`, async () => {
         const { page } = await openPage(suite.browser.context, null);
         try {
+          await page.emulateMedia({ colorScheme: scheme });
           await page.setViewportSize({ width, height });
           await page.goto(`${suite.server.base}${path}?date=${DAY}${query}`);
           await settle(page);
-          await screenshot(page, `${name}-${width}`);
+          await screenshot(page, `${name}-${width}${scheme === 'dark' ? '' : '-light'}`);
           const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
           assert.ok(overflow <= 0, `${path} is ${overflow} px wider than the window`);
           assert.deepEqual(await axeFindings(page), []);

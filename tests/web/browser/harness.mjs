@@ -195,6 +195,8 @@ export async function launchBrowser() {
     ],
     viewport: { width: 1440, height: 900 },
     locale: 'ja-JP',
+    // the dashboard's own dark look unless a test asks for the light one
+    colorScheme: 'dark',
     // the display zone must not depend on the browser's own
     timezoneId: 'America/New_York',
   });

@@ -365,5 +365,85 @@ for (const [width, height] of WIDTHS) {
       assert.equal(await unload, 'beforeunload');
       await closed;
     });
+
+    test('a month and a year as calendars: by the menu, by keyboard, a day opens its overview', async () => {
+      await withPage(width, height, `/dashboard?date=${DAY}`, async (page) => {
+        await settle(page);
+        await goByMenu(page, width, '月のカレンダー');
+        await page.waitForURL(/\/month_calendar\?date=2024-05-01$/);
+        await settle(page);
+        const card = page.locator('#card-calendar');
+        await card.locator('.chart[data-drawn]').waitFor();
+        assert.equal(await card.locator('h2').textContent(), '2024年5月の日ごとの記録された時間');
+        await screenshot(page, `flow-calendar-month-${width}`);
+        assert.ok((await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth)) <= 0, 'page wider than the window');
+        // every day of the month in the table, opened and followed by keyboard
+        await card.locator('summary').focus();
+        await page.keyboard.press('Enter');
+        const rows = card.locator('[data-testid=calendar-table] tbody tr');
+        assert.equal(await rows.count(), 31);
+        assert.match(await rows.nth(0).textContent(), /^5月1日\(水\)\d+時間\d+分$/);
+        // a Saturday without records
+        assert.equal(await rows.nth(3).textContent(), '5月4日(土)—');
+        const worked = Number((await card.getByTestId('calendar-stats').textContent()).match(/記録のある日\s*(\d+)日/)[1]);
+        assert.equal(worked, (await rows.allTextContents()).filter((t) => !t.endsWith('—')).length);
+        await rows.nth(1).getByRole('link').focus();
+        await page.keyboard.press('Enter');
+        await page.waitForURL(/\/dashboard\?date=2024-05-02$/);
+        assert.equal(await page.getByTestId('period-label').textContent(), '2024年5月2日(木)');
+        // back to the calendar; the arrow keys step by months, to one without records
+        await page.goBack();
+        await page.waitForURL(/\/month_calendar/);
+        await settle(page);
+        await page.keyboard.press('ArrowRight');
+        await settle(page);
+        assert.equal(await page.getByTestId('period-label').textContent(), '2024年6月');
+        assert.equal(await card.locator('.state-empty strong').textContent(), '2024年6月の記録はありません');
+        // the year: only its days with records in the table
+        await goByMenu(page, width, '年のカレンダー');
+        await page.waitForURL(/\/year_calendar/);
+        await page.keyboard.press('ArrowLeft');
+        await page.keyboard.press('ArrowRight');
+        await settle(page);
+        await card.locator('.chart[data-drawn]').waitFor();
+        assert.equal(await page.getByTestId('period-label').textContent(), '2024年');
+        await screenshot(page, `flow-calendar-year-${width}`);
+        assert.ok((await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth)) <= 0, 'page wider than the window');
+        await card.locator('summary').click();
+        const yearRows = await card.locator('[data-testid=calendar-table] tbody tr').allTextContents();
+        const yearWorked = Number((await card.getByTestId('calendar-stats').textContent()).match(/記録のある日\s*(\d+)日/)[1]);
+        assert.equal(yearRows.length, yearWorked);
+        assert.ok(yearRows.some((t) => t.startsWith('2024年4月22日(月)')) && yearRows.some((t) => t.startsWith('2024年5月10日(金)')), yearRows.join(' / '));
+        assert.ok(
+          yearRows.every((t) => !/\((土|日)\)/.test(t)),
+          'a weekend day without records is listed',
+        );
+      });
+    });
   });
 }
+
+test('the page and its charts follow the system between dark and light, without a reload', async () => {
+  await withPage(1440, 900, `/month_calendar?date=${DAY}`, async (page) => {
+    await settle(page);
+    const look = () =>
+      page.evaluate(() => ({
+        page: getComputedStyle(document.body).backgroundColor,
+        text: getComputedStyle(document.querySelector('h1.page-title')).color,
+      }));
+    const chart = page.locator('#card-calendar .chart');
+    const dark = { ...(await look()), chart: await chart.screenshot() };
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.waitForFunction((bg) => getComputedStyle(document.body).backgroundColor !== bg, dark.page);
+    await settle(page);
+    const light = { ...(await look()), chart: await chart.screenshot() };
+    assert.notEqual(light.text, dark.text);
+    assert.ok(!light.chart.equals(dark.chart), 'the chart kept its dark colours');
+    await screenshot(page, 'flow-light-month_calendar-1440');
+    // and back
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.waitForFunction((bg) => getComputedStyle(document.body).backgroundColor === bg, dark.page);
+    await settle(page);
+    assert.ok((await chart.screenshot()).equals(dark.chart), 'the chart did not return to its dark colours');
+  });
+});

@@ -17,6 +17,8 @@ const ROUTES = [
   ['/week_graphs', '', 'week_graphs', '#card-period .chart[data-drawn]', ['periodical']],
   ['/month_graphs', '', 'month_graphs', '#card-period .chart[data-drawn]', ['periodical']],
   ['/year_graphs', '', 'year_graphs', '#card-period .chart[data-drawn]', ['periodical']],
+  ['/month_calendar', '', 'month_calendar', '#card-calendar .chart[data-drawn]', ['periodical']],
+  ['/year_calendar', '', 'year_calendar', '#card-calendar .chart[data-drawn]', ['periodical']],
   ['/all_graphs', '', 'all_graphs', '#card-year .chart[data-drawn]', ['periodical']],
   ['/bar_graphs', '&span=month', 'bar_graphs', '#card-bars .chart[data-drawn]', ['perspectives', 'sort_out_by_categories']],
   ['/categorize', '', 'categorize', '[data-testid=categorize-table]', ['perspectives', 'categorized_event', 'categories']],

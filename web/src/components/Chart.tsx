@@ -2,7 +2,8 @@ import type { ECharts } from 'echarts/core';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { TableWrap } from './TableWrap';
 import { claimDrawn } from '../lib/drawn';
-import type { ChartOption } from './theme';
+import { type ChartOption, forScheme } from './theme';
+import { colorScheme, useColorScheme } from '../lib/scheme';
 
 let charts: Promise<typeof import('./echarts')> | null = null;
 
@@ -46,6 +47,8 @@ export function Chart({ option, height = 280, label, onClick, table }: Props) {
   clickRef.current = onClick;
   const optionRef = useRef(option);
   optionRef.current = option;
+  // drawn in the page's colours, again whenever the system setting changes
+  const scheme = useColorScheme();
   // the claim on the view's drawn state for the option being drawn
   const drawing = useRef<(() => void) | null>(null);
   const release = () => {
@@ -58,7 +61,7 @@ export function Chart({ option, height = 280, label, onClick, table }: Props) {
   useLayoutEffect(() => {
     release();
     drawing.current = claimDrawn();
-  }, [option]);
+  }, [option, scheme]);
 
   useLayoutEffect(() => {
     const node = el.current!;
@@ -76,7 +79,7 @@ export function Chart({ option, height = 280, label, onClick, table }: Props) {
         c.on('click', (p) => clickRef.current?.(p as never));
         ro = new ResizeObserver(() => c.resize());
         ro.observe(node);
-        c.setOption(optionRef.current, true);
+        c.setOption(forScheme(optionRef.current, colorScheme()), true);
       },
       () => {
         if (!live) return;
@@ -96,8 +99,8 @@ export function Chart({ option, height = 280, label, onClick, table }: Props) {
   useLayoutEffect(() => {
     if (!chart.current) return; // drawn with the latest option once the library is there
     el.current?.removeAttribute('data-drawn');
-    chart.current.setOption(option, true);
-  }, [option]);
+    chart.current.setOption(forScheme(option, scheme), true);
+  }, [option, scheme]);
 
   const picture = <div class="chart" ref={el} style={{ height: `${height}px` }} role="img" aria-label={label} />;
   if (!table) return picture;

@@ -2,7 +2,20 @@
 
 import { formatDuration, formatDurationAxis, formatNumber, formatDistance } from '../lib/format';
 import { formatClock } from '../lib/tokyo';
-import { type ChartOption, MUTED, PALETTE, UNMATCHED, axisStyle, baseOption } from './theme';
+import {
+  type ChartOption,
+  GOAL_LINE,
+  MUTED,
+  PALETTE,
+  PANEL,
+  PREVIOUS_BAR,
+  SLIDER_BACKGROUND,
+  STRONG_TEXT,
+  TEXT,
+  UNMATCHED,
+  axisStyle,
+  baseOption,
+} from './theme';
 
 export type ValueKind = 'duration' | 'strokes' | 'scrolls' | 'distance';
 
@@ -86,11 +99,7 @@ function axisValue(kind: ValueKind, v: number): string {
   return formatNumber(v);
 }
 
-/** The line of a daily goal across day bars. */
-export const GOAL_LINE = '#f2b84b';
-
-/** The bars of the period before, drawn faintly behind the current ones. */
-export const PREVIOUS_BAR = 'rgba(160, 168, 200, 0.28)';
+export { GOAL_LINE, PREVIOUS_BAR };
 
 /**
  * Vertical bars over labelled slots (hours, days, months). With `previous`,
@@ -222,9 +231,9 @@ export function donutOption(items: NamedValue[], centre: string): ChartOption {
         radius: ['55%', '80%'],
         center: ['35%', '50%'],
         avoidLabelOverlap: true,
-        label: { show: true, position: 'center', formatter: () => centre, color: '#eef0f8', fontSize: 16, fontWeight: 600 },
+        label: { show: true, position: 'center', formatter: () => centre, color: STRONG_TEXT, fontSize: 16, fontWeight: 600 },
         labelLine: { show: false },
-        itemStyle: { borderColor: '#171b30', borderWidth: 2 },
+        itemStyle: { borderColor: PANEL, borderWidth: 2 },
         data: items.map((i) => ({ name: i.name, value: i.value, itemStyle: i.color ? { color: chartColor(i.color, UNMATCHED) } : undefined })),
       },
     ],
@@ -251,7 +260,7 @@ export function rankingOption(items: NamedValue[], kind: ValueKind = 'duration')
       inverse: true,
       data: items.map((i) => i.name),
       ...axisStyle({ splitLine: { show: false } }),
-      axisLabel: { color: '#c9cee0', width: 160, overflow: 'truncate' },
+      axisLabel: { color: TEXT, width: 160, overflow: 'truncate' },
     },
     series: [
       {
@@ -300,7 +309,7 @@ export function timelineOption(bars: TimelineBar[], from: number, to: number): C
         bottom: 8,
         filterMode: 'weakFilter',
         borderColor: 'transparent',
-        backgroundColor: 'rgba(255,255,255,0.04)',
+        backgroundColor: SLIDER_BACKGROUND,
         fillerColor: 'rgba(91,141,239,0.25)',
         labelFormatter: (v: number) => formatClock(v),
         textStyle: { color: MUTED },
