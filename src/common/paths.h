@@ -22,6 +22,8 @@ struct AppPaths {
   std::filesystem::path port_file() const { return data_dir / "my_app_config.json"; }
   std::filesystem::path predictors_dir() const { return data_dir / "predictors"; }
   std::filesystem::path data_media_dir() const { return data_dir / "media"; }
+  // Where uploads are written while they arrive (common/spool_file.h).
+  std::filesystem::path upload_spool_dir() const { return data_media_dir() / "upload"; }
   // How the window watcher reads the window in front (written by the watcher,
   // read by the about page's endpoint).
   std::filesystem::path window_probe_state() const { return data_dir / "window_probe.json"; }
