@@ -27,10 +27,11 @@ class Budget {
   Budget(std::size_t body_limit, std::size_t memory_limit)
       : body_limit_(body_limit), memory_limit_(memory_limit) {}
 
-  // False, and the limit passed remembered, when `n` more bytes pass one.
-  bool take(std::size_t n, bool in_memory) {
-    body_ += n;
-    if (in_memory) memory_ += n;
+  // False, and the limit passed remembered, when `body` more bytes of the
+  // body, of which `memory` are held, pass one.
+  bool take(std::size_t body, std::size_t memory) {
+    body_ += body;
+    memory_ += memory;
     if (body_ > body_limit_) {
       passed_ = body_limit_;
     } else if (memory_ > memory_limit_) {
@@ -78,11 +79,11 @@ std::optional<rest::Response> read_body(const httplib::Request& req,
         if (file) file->finish();
         text = nullptr;
         file = nullptr;
-        if (!budget.take(kPartCost + header.name.size() + header.filename.size() +
-                             header.content_type.size(),
-                         true)) {
-          return false;
-        }
+        // The part's head in the body holds at least its names; in memory
+        // it costs more.
+        const std::size_t names =
+            header.name.size() + header.filename.size() + header.content_type.size();
+        if (!budget.take(names, kPartCost + names)) return false;
         if (header.filename.empty()) {
           into.form_fields.emplace_back(header.name, std::string());
           text = &into.form_fields.back().second;
@@ -103,7 +104,7 @@ std::optional<rest::Response> read_body(const httplib::Request& req,
       }
     };
     auto bytes = [&](const char* data, std::size_t n) {
-      if (!budget.take(n, file == nullptr)) return false;
+      if (!budget.take(n, file ? 0 : n)) return false;
       try {
         if (file) {
           file->write(std::string_view(data, n));
@@ -126,7 +127,7 @@ std::optional<rest::Response> read_body(const httplib::Request& req,
     }
   } else {
     whole = reader([&](const char* data, std::size_t n) {
-      if (!budget.take(n, true)) return false;
+      if (!budget.take(n, n)) return false;
       into.body.append(data, n);
       return true;
     });

@@ -108,7 +108,11 @@ class DeadlineStream : public httplib::Stream {
 
   ssize_t write(const char* ptr, size_t size) override {
     if (!wait_for(POLLOUT, timing_.write_timeout, write_deadline())) return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    // Only what fits now: the library hands over a whole body at once, and a
+    // blocking send of it would wait for a slow reader past any deadline.
+    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+    return n;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {

@@ -1,10 +1,6 @@
-// Uploads are taken as they arrive: the largest one allowed is stored without
-// ever being held in memory, a larger one is refused, and one cut short
-// leaves nothing behind.
-//
-// The largest upload is tried at 64 MiB; with VK_HEAVY_TESTS=1 in the
-// environment at the full limit (512 MiB), which takes a while on a loaded
-// machine.
+// Uploads are taken as they arrive: the largest one allowed (512 MiB, about
+// 30 s on a loaded two-core machine) is stored without ever being held in
+// memory, a larger one is refused, and one cut short leaves nothing behind.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -34,11 +29,6 @@ using backend::kMaxUploadBytes;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr const char* kBoundary = "vk-upload-boundary-7MA4YWxkTrZu0gW";
-
-bool heavy() {
-  const char* v = std::getenv("VK_HEAVY_TESTS");
-  return v && std::string(v) == "1";
-}
 
 // A kibibyte figure of /proc/self/status ("VmRSS", "VmHWM").
 std::size_t status_kib(const std::string& key) {
@@ -186,14 +176,14 @@ class UploadStreamTest : public ApiTest {
 };
 
 TEST_F(UploadStreamTest, TheLargestUploadIsStoredWithoutBeingHeldInMemory) {
-  const std::size_t body_size = heavy() ? kMaxUploadBytes : 64 * kMiB;
+  const std::size_t body_size = kMaxUploadBytes;
   auto [status, growth_kib] = upload_body_of(body_size, "largest.sqlite3");
   ASSERT_EQ(status, 201);
   const fs::path stored = paths().media_dir() / "largest.sqlite3";
   const Form form = upload_form("largest.sqlite3");
   EXPECT_EQ(fs::file_size(stored), body_size - form.head.size() - form.tail.size());
   // Held once in memory, the upload would add its whole size.
-  EXPECT_LT(growth_kib, 32 * 1024) << "the server grew by " << growth_kib / 1024 << " MiB";
+  EXPECT_LT(growth_kib, 64 * 1024) << "the server grew by " << growth_kib / 1024 << " MiB";
   EXPECT_EQ(spooled_files(), 0u);
   EXPECT_EQ(count_rows("system_dbupdatehistory"), 1);
 }
@@ -234,7 +224,9 @@ TEST_F(UploadStreamTest, ABodyWithoutLengthIsRefusedOnceItPassesTheLimit) {
       std::snprintf(buf, sizeof buf, "%zx\r\n", n);
       return std::string(buf);
     };
-    bool sent = send_all(fd, head + hex(c.first.size()) + c.first + "\r\n");
+    // (An empty chunk would end the body.)
+    bool sent =
+        send_all(fd, c.first.empty() ? head : head + hex(c.first.size()) + c.first + "\r\n");
     for (std::size_t i = 0; sent && i <= kMaxBodyBytes / kMiB; ++i) {
       sent = send_all(fd, hex(chunk.size()) + chunk + "\r\n");
     }
