@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -179,6 +180,8 @@ TEST_F(UploadStreamTest, TheLargestUploadIsStoredWithoutBeingHeldInMemory) {
   const std::size_t body_size = kMaxUploadBytes;
   auto [status, growth_kib] = upload_body_of(body_size, "largest.sqlite3");
   ASSERT_EQ(status, 201);
+  std::printf("an upload of %zu MiB grew the resident size by %.1f MiB\n", body_size / kMiB,
+              growth_kib / 1024.0);
   const fs::path stored = paths().media_dir() / "largest.sqlite3";
   const Form form = upload_form("largest.sqlite3");
   EXPECT_EQ(fs::file_size(stored), body_size - form.head.size() - form.tail.size());
