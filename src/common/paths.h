@@ -22,8 +22,6 @@ struct AppPaths {
   std::filesystem::path port_file() const { return data_dir / "my_app_config.json"; }
   std::filesystem::path predictors_dir() const { return data_dir / "predictors"; }
   std::filesystem::path data_media_dir() const { return data_dir / "media"; }
-  // Where uploads are written while they arrive (common/spool_file.h).
-  std::filesystem::path upload_spool_dir() const { return data_media_dir() / "upload"; }
   // How the window watcher reads the window in front (written by the watcher,
   // read by the about page's endpoint).
   std::filesystem::path window_probe_state() const { return data_dir / "window_probe.json"; }
@@ -37,6 +35,9 @@ struct AppPaths {
   std::filesystem::path media_dir() const {
     return upload_dir.empty() ? shipped_media_dir() : upload_dir;
   }
+  // Where uploads are written while they arrive (common/spool_file.h): inside
+  // the upload folder, so that a whole one is renamed into it, not copied.
+  std::filesystem::path upload_spool_dir() const { return media_dir() / "upload"; }
   std::filesystem::path audio_settings_template() const {
     return shipped_media_dir() / "audio_settings.json";
   }
