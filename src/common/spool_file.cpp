@@ -98,15 +98,19 @@ bool copy_to_new_file(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-SpoolFile::SpoolFile(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) raise("cannot create", dir, ec.value());
+SpoolFile::SpoolFile(const fs::path& dir) : dir_(dir) {
   const std::string owner = std::string(kPrefix) + std::to_string(::getpid()) + "-";
   for (int attempt = 0; fd_ < 0; ++attempt) {
+    // The folder goes when its last file goes (remove_empty_folder), also
+    // between making it and creating the file here: made again then.
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) raise("cannot create", dir, ec.value());
     path_ = dir / (owner + random_letters(12));
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt > 100)) raise("cannot create", path_, errno);
+    if (fd_ < 0 && ((errno != EEXIST && errno != ENOENT) || attempt > 100)) {
+      raise("cannot create", path_, errno);
+    }
   }
   buffer_.reserve(kBufferBytes);
 }
@@ -114,6 +118,12 @@ SpoolFile::SpoolFile(const fs::path& dir) {
 SpoolFile::~SpoolFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!path_.empty()) ::unlink(path_.c_str());
+  remove_empty_folder();
+}
+
+void SpoolFile::remove_empty_folder() {
+  // Fails, and is meant to, while another upload has a file there.
+  ::rmdir(dir_.c_str());
 }
 
 void SpoolFile::write(std::string_view bytes) {

@@ -3,8 +3,8 @@
 //
 // It is written in a spool folder under a name of its own
 // ("upload-<pid>-<random>") and removed when it is dropped, unless it was
-// moved to where it is kept. A process killed while writing one leaves it
-// behind; remove_stale_spool_files() clears those at the next start.
+// moved to where it is kept; the spool folder goes with its last file. A process killed while
+// writing one leaves it behind; remove_stale_spool_files() clears those at the next start.
 //
 // Thread rule: one thread at a time per file.
 #pragma once
@@ -46,6 +46,8 @@ class SpoolFile {
 
  private:
   void flush();
+  void remove_empty_folder();
+  std::filesystem::path dir_;
   std::filesystem::path path_;
   int fd_ = -1;
   std::string buffer_;
