@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The server's memory while it takes one large upload: posts a file of N MiB
-# (default 64; a request must arrive within 30 s, which a loaded machine does not manage for 512 MiB) to /system/dbupload/
-# and prints the server's resident size before, its peak during the upload
-# (VmHWM, reset before it) and the peak's ratio to the file's size.
+# (default 64; 512 is the largest allowed, the form around it counted, so
+# 512 sends a file a few hundred bytes short of it) to /system/dbupload/ and
+# prints the time taken, the server's resident size before, its peak during
+# the upload (VmHWM, reset before it) and the peak's ratio to the file's size.
 #
 #   bench/run_upload_bench.sh [--mib N]
 #
@@ -19,7 +20,10 @@ source "$repo/tests/e2e/kill_rig.sh"
 
 kib() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$PID/status"; }
 start
-head -c $((mib * 1024 * 1024)) /dev/urandom > "$WORK/upload.bin"
+# The form's fields and framing take well under 1 KiB.
+bytes=$((mib * 1024 * 1024))
+((mib < 512)) || bytes=$((bytes - 1024))
+head -c "$bytes" /dev/urandom > "$WORK/upload.bin"
 IDLE=$(kib VmRSS)
 echo 5 > "/proc/$PID/clear_refs" 2>/dev/null || echo "note: VmHWM cannot be reset; the peak counts from start"
 T0=$(date +%s.%N)

@@ -18,19 +18,24 @@ std::string mib(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"
 
 }  // namespace
 
+bool is_upload_path(std::string_view path) {
+  return path == "/api/Activity/file_upload/" || path == "/system/dbupload/" ||
+         starts_with(path, "/system/UpdateHistory/");
+}
+
 std::size_t body_limit_for(std::string_view path) {
-  if (path == "/api/Activity/file_upload/" || path == "/system/dbupload/" ||
-      starts_with(path, "/system/UpdateHistory/")) {
-    return kMaxUploadBytes;
-  }
-  return kMaxBodyBytes;
+  return is_upload_path(path) ? kMaxUploadBytes : kMaxBodyBytes;
+}
+
+rest::Response too_large(std::size_t limit) {
+  rest::PayloadTooLarge refused(mib(limit));
+  return *rest::answer_for(refused);
 }
 
 std::optional<rest::Response> refuse_oversized_body(std::string_view path, std::size_t size) {
   const std::size_t limit = body_limit_for(path);
   if (size <= limit) return std::nullopt;
-  rest::PayloadTooLarge refused(mib(limit));
-  return rest::answer_for(refused);
+  return too_large(limit);
 }
 
 bool refuse_declared_oversized_body(const httplib::Request& req, httplib::Response& res) {

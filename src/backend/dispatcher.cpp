@@ -91,11 +91,15 @@ bool is_own_origin(const std::string& origin, const std::string& host_header) {
 Dispatcher::Dispatcher(rest::RouteTable routes, AppPaths paths)
     : routes_(std::move(routes)), paths_(std::move(paths)) {}
 
-rest::Response Dispatcher::handle(const rest::Request& req) const {
+rest::Response Dispatcher::handle(const rest::Request& req) const { return handle(req, nullptr); }
+
+rest::Response Dispatcher::handle(const rest::Request& req, const BodyReader& read_body) const {
   try {
-    rest::Response r = route(req);
-    if (r.status >= 400) log_reason(req, r.status);
-    return r;
+    std::optional<rest::Response> r = refuse_before_body(req);
+    if (!r && read_body) r = read_body();
+    if (!r) r = route(req);
+    if (r->status >= 400) log_reason(req, r->status);
+    return std::move(*r);
   } catch (const std::exception& e) {
     std::string failure = std::string(typeid(e).name()) + ": " + e.what();
     log_reason(req, 500, failure);
@@ -103,14 +107,12 @@ rest::Response Dispatcher::handle(const rest::Request& req) const {
   }
 }
 
-rest::Response Dispatcher::route(const rest::Request& req) const {
+std::optional<rest::Response> Dispatcher::refuse_before_body(const rest::Request& req) const {
   // Only this machine's own names: a page elsewhere cannot reach us by
   // rebinding a name of its own to 127.0.0.1.
   if (!is_loopback_host(req.header("Host").value_or(""))) {
     return bad_request_page("Invalid HTTP_HOST header.");
   }
-  // A body sent without its length is read before any route is found.
-  if (auto refusal = refuse_oversized_body(req.path, req.body.size())) return *refusal;
   const bool api = starts_with(req.path, "/api/") || starts_with(req.path, "/system/") ||
                    req.path == "/api" || req.path == "/system";
   if (api) {
@@ -122,6 +124,13 @@ rest::Response Dispatcher::route(const rest::Request& req) const {
       return rest::Response::json(403, refused.body());
     }
   }
+  return std::nullopt;
+}
+
+rest::Response Dispatcher::route(const rest::Request& req) const {
+  // A body read whole before any limit applied (the in-memory reading of
+  // the server library) is still bounded.
+  if (auto refusal = refuse_oversized_body(req.path, req.body.size())) return *refusal;
 
   auto match = routes_.match(req.path);
   if (!match) {

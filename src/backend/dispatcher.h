@@ -8,6 +8,9 @@
 // so every request sees the database as if requests ran one at a time.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "backend/request_gate.h"
 #include "common/paths.h"
 #include "rest/http.h"
@@ -17,10 +20,20 @@ namespace vk::backend {
 
 class Dispatcher {
  public:
+  // Reads the request's body into the request; answers a refusal when the
+  // body cannot be taken (body_reader.h).
+  using BodyReader = std::function<std::optional<rest::Response>()>;
+
   Dispatcher(rest::RouteTable routes, AppPaths paths);
+  // A request whose body was read already.
   rest::Response handle(const rest::Request& request) const;
+  // A request whose body is read by `read_body` once the request may be
+  // taken at all (this machine's host name, the server's own origin), so
+  // that no body of a refused request is ever read.
+  rest::Response handle(const rest::Request& request, const BodyReader& read_body) const;
 
  private:
+  std::optional<rest::Response> refuse_before_body(const rest::Request& request) const;
   rest::Response route(const rest::Request& request) const;
   const rest::RouteTable routes_;
   const AppPaths paths_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,14 +45,19 @@ void address_of(int sock, bool peer, std::string& ip, int& port) {
 }
 
 // A socket stream whose reads and writes each wait at most the library's
-// per-operation time-out, and all together at most a deadline per direction.
+// per-operation time-out. The request line and headers must arrive within a
+// deadline; the body, once begin_body() was called, must bring a least number
+// of bytes in each window; the answer must be taken within a deadline from
+// its first write.
 // Invariant: bytes in buffer_[begin_, end_) were received and not yet read.
 class DeadlineStream : public httplib::Stream {
  public:
   struct Timing {
     std::chrono::milliseconds read_timeout;
     std::chrono::milliseconds write_timeout;
-    std::chrono::milliseconds request_deadline;
+    std::chrono::milliseconds header_deadline;
+    std::size_t body_min_rate;  // bytes per second
+    std::chrono::milliseconds body_rate_window;
     std::chrono::milliseconds answer_deadline;
   };
 
@@ -59,15 +65,25 @@ class DeadlineStream : public httplib::Stream {
       : sock_(sock),
         timing_(timing),
         stopping_(std::move(stopping)),
-        read_until_(Clock::now() + timing.request_deadline) {}
+        header_until_(Clock::now() + timing.header_deadline),
+        window_quota_(static_cast<std::uint64_t>(timing.body_min_rate) *
+                      static_cast<std::uint64_t>(timing.body_rate_window.count()) / 1000) {}
 
   // Waits up to `wait` for the first bytes of a request.
   bool wait_for_request(std::chrono::milliseconds wait) const {
-    return wait_for(POLLIN, wait, read_until_);
+    return wait_for(POLLIN, wait, header_until_);
+  }
+
+  // The headers are in: from now on the body's rate counts, not the
+  // header deadline.
+  void begin_body() {
+    in_body_ = true;
+    window_end_ = Clock::now() + timing_.body_rate_window;
+    window_bytes_ = 0;
   }
 
   bool is_readable() const override {
-    return begin_ < end_ || wait_for(POLLIN, timing_.read_timeout, read_until_);
+    return begin_ < end_ || wait_for(POLLIN, timing_.read_timeout, read_deadline());
   }
   bool is_writable() const override {
     return wait_for(POLLOUT, timing_.write_timeout, write_deadline());
@@ -75,9 +91,11 @@ class DeadlineStream : public httplib::Stream {
 
   ssize_t read(char* ptr, size_t size) override {
     if (begin_ == end_) {
-      if (!wait_for(POLLIN, timing_.read_timeout, read_until_)) return -1;
-      // The library reads headers a byte at a time: fill a buffer instead.
-      ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      if (!wait_for(POLLIN, timing_.read_timeout, read_deadline())) return -1;
+      // The library reads headers a byte at a time: a buffer takes what has
+      // come. A body is read in large pieces, straight into the library's.
+      if (size >= sizeof buffer_) return received(::recv(sock_, ptr, size, 0));
+      ssize_t n = received(::recv(sock_, buffer_, sizeof buffer_, 0));
       if (n <= 0) return n;
       begin_ = 0;
       end_ = static_cast<size_t>(n);
@@ -90,7 +108,11 @@ class DeadlineStream : public httplib::Stream {
 
   ssize_t write(const char* ptr, size_t size) override {
     if (!wait_for(POLLOUT, timing_.write_timeout, write_deadline())) return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    // Only what fits now: the library hands over a whole body at once, and a
+    // blocking send of it would wait for a slow reader past any deadline.
+    ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+    return n;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -102,6 +124,24 @@ class DeadlineStream : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  ssize_t received(ssize_t n) {
+    if (n > 0) window_bytes_ += static_cast<std::uint64_t>(n);
+    return n;
+  }
+
+  // Until when the next read may wait: the header deadline, or, in the
+  // body, the end of the current window while its quota is not met (no
+  // bound once it is). A window whose quota was met is followed by the next.
+  Clock::time_point read_deadline() const {
+    if (!in_body_) return header_until_;
+    const auto now = Clock::now();
+    if (now >= window_end_ && window_bytes_ >= window_quota_) {
+      window_end_ = now + timing_.body_rate_window;
+      window_bytes_ = 0;
+    }
+    return window_bytes_ >= window_quota_ ? Clock::time_point::max() : window_end_;
+  }
+
   // The answer's deadline runs from its first write.
   Clock::time_point write_deadline() const {
     if (!write_until_) write_until_ = Clock::now() + timing_.answer_deadline;
@@ -128,7 +168,13 @@ class DeadlineStream : public httplib::Stream {
   int sock_;
   Timing timing_;
   std::function<bool()> stopping_;
-  Clock::time_point read_until_;
+  Clock::time_point header_until_;
+  const std::uint64_t window_quota_;
+  bool in_body_ = false;
+  // The current window of the body and the bytes received in it; moved on
+  // by the const waits, hence mutable.
+  mutable Clock::time_point window_end_;
+  mutable std::uint64_t window_bytes_ = 0;
   mutable std::optional<Clock::time_point> write_until_;
   char buffer_[4096];
   size_t begin_ = 0;
@@ -137,8 +183,15 @@ class DeadlineStream : public httplib::Stream {
 
 }  // namespace
 
-GuardedHttpServer& GuardedHttpServer::set_request_deadline(std::chrono::milliseconds d) {
-  request_deadline_ = d;
+GuardedHttpServer& GuardedHttpServer::set_header_deadline(std::chrono::milliseconds d) {
+  header_deadline_ = d;
+  return *this;
+}
+
+GuardedHttpServer& GuardedHttpServer::set_body_min_rate(std::size_t bytes_per_second,
+                                                        std::chrono::milliseconds window) {
+  body_min_rate_ = bytes_per_second;
+  body_rate_window_ = window;
   return *this;
 }
 
@@ -151,14 +204,15 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
   DeadlineStream stream(sock,
                         {seconds_and_micros(read_timeout_sec_, read_timeout_usec_),
                          seconds_and_micros(write_timeout_sec_, write_timeout_usec_),
-                         request_deadline_, answer_deadline_},
+                         header_deadline_, body_min_rate_, body_rate_window_, answer_deadline_},
                         [this] { return svr_sock_ == INVALID_SOCKET; });
   bool served = false;
   // A connection that sends nothing (a browser's preconnect) is kept no longer
   // than an idle kept-alive one would be.
   if (stream.wait_for_request(std::chrono::seconds(keep_alive_timeout_sec_))) {
     bool closed = false;
-    served = process_request(stream, true, closed, nullptr);
+    served = process_request(stream, true, closed,
+                             [&stream](httplib::Request&) { stream.begin_body(); });
   }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);

@@ -26,7 +26,8 @@ rest::Request to_request(httplib::Request& req) {
       r.form_fields.emplace_back(name, std::move(part.content));
     } else {
       r.files.push_back(rest::UploadedFile{name, std::move(part.filename),
-                                           std::move(part.content_type), std::move(part.content)});
+                                           std::move(part.content_type), std::move(part.content),
+                                           nullptr});
     }
   }
   req.files.clear();

@@ -19,12 +19,14 @@
 #include "activities/modules/predictor_provider.h"
 #include "ai/manager_predictor_provider.h"
 #include "backend/body_limits.h"
+#include "backend/body_reader.h"
 #include "backend/dispatcher.h"
 #include "backend/guarded_http_server.h"
 #include "backend/http_request.h"
 #include "backend/urls.h"
 #include "common/heap.h"
 #include "common/logging.h"
+#include "common/spool_file.h"
 #include "common/text.h"
 #include "rest/url.h"
 
@@ -177,6 +179,8 @@ struct Server::Impl {
 };
 
 Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths))) {
+  // Uploads cut short by a crash or a kill.
+  remove_stale_spool_files(impl_->paths.upload_spool_dir());
   auto& http = impl_->http;
   // Address reuse only: a port another program listens on must fail to bind.
   http.set_socket_options([this](socket_t sock) {
@@ -196,24 +200,38 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
     return refuse_declared_oversized_body(req, res) ? httplib::Server::HandlerResponse::Handled
                                                     : httplib::Server::HandlerResponse::Unhandled;
   });
+  // A client that waits for leave to send its body is refused before it
+  // sends a body beyond the limit.
+  http.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+    return refuse_declared_oversized_body(req, res) ? res.status : 100;
+  });
   http.set_default_headers({{"X-Frame-Options", "DENY"},
                             {"X-Content-Type-Options", "nosniff"},
                             {"Referrer-Policy", "same-origin"},
                             {"Cross-Origin-Opener-Policy", "same-origin"}});
+  // Requests without a body. The library hands a const view of the request
+  // it owns for this connection; after the handler it reads only the method,
+  // target and headers, so the request's parts are moved out, not copied.
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    // The library hands a const view of the request it owns for this
-    // connection; after the handler it reads only the method, target and
-    // headers, so the body and the uploaded parts are moved out rather than
-    // copied (an upload may be 512 MiB).
     rest::Response answer =
         impl_->dispatcher.handle(to_request(const_cast<httplib::Request&>(req)));
     write_answer(std::move(answer), req, res);
   };
+  // Requests with a body: it is read as it arrives, once the request may be
+  // taken, and an upload's files go to disk rather than to memory.
+  auto reading_handler = [this](const httplib::Request& req, httplib::Response& res,
+                                const httplib::ContentReader& reader) {
+    rest::Request request = to_request(const_cast<httplib::Request&>(req));
+    rest::Response answer = impl_->dispatcher.handle(
+        request, [&] { return read_body(req, reader, impl_->paths.upload_spool_dir(), request); });
+    write_answer(std::move(answer), req, res);
+  };
   http.Get(".*", handler);
-  http.Post(".*", handler);
-  http.Put(".*", handler);
-  http.Patch(".*", handler);
+  http.Post(".*", reading_handler);
+  http.Put(".*", reading_handler);
+  http.Patch(".*", reading_handler);
   http.Delete(".*", handler);
+  http.Delete(".*", reading_handler);
   http.Options(".*", handler);
   http.set_logger(
       [](const httplib::Request& req, const httplib::Response& res) { log_request(req, res); });

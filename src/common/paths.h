@@ -35,6 +35,9 @@ struct AppPaths {
   std::filesystem::path media_dir() const {
     return upload_dir.empty() ? shipped_media_dir() : upload_dir;
   }
+  // Where uploads are written while they arrive (common/spool_file.h): inside
+  // the upload folder, so that a whole one is renamed into it, not copied.
+  std::filesystem::path upload_spool_dir() const { return media_dir() / "upload"; }
   std::filesystem::path audio_settings_template() const {
     return shipped_media_dir() / "audio_settings.json";
   }

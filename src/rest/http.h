@@ -1,7 +1,9 @@
 // The request and answer of one HTTP exchange, free of any server library.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,16 +11,23 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/spool_file.h"
 
 namespace vk::rest {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
+// A file part of a multipart form. Its bytes are either held in `content`
+// (a small form) or, for the upload endpoints, in `spooled`: written to disk
+// as they arrived, removed with the request unless an endpoint moved it.
 struct UploadedFile {
   std::string field;
   std::string filename;
   std::string content_type;
   std::string content;
+  std::shared_ptr<SpoolFile> spooled;
+
+  std::uint64_t size() const { return spooled ? spooled->size() : content.size(); }
 };
 
 struct Request {
@@ -29,7 +38,7 @@ struct Request {
   Pairs query;               // decoded, in the order sent
   Pairs headers;             // names as sent
   std::string body;
-  // Multipart bodies arrive already split by the server library.
+  // Multipart bodies arrive already split by the server.
   Pairs form_fields;
   std::vector<UploadedFile> files;
   bool multipart = false;

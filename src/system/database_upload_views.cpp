@@ -18,7 +18,7 @@ namespace {
 std::string store_file(rest::RequestContext& ctx, const rest::UploadedFile& file) {
   activities::UploadStore store(ctx.paths().media_dir());
   try {
-    return store.save(file.filename, file.content);
+    return store.save(file);
   } catch (const activities::UnusableFileName& e) {
     throw rest::ValidationError(Json{{"contents", Json::array({e.what()})}});
   }

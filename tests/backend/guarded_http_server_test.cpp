@@ -1,7 +1,7 @@
-// No client can stall the server: a request must arrive within a deadline,
-// an answer must be taken within one, and stopping does not wait for
-// clients. Each server here has a single connection thread, so a stalled
-// connection would hold up every other client.
+// No client can stall the server: a request's headers must arrive within a
+// deadline, its body at a least rate, an answer must be taken within a
+// deadline, and stopping does not wait for clients. Each server here has a single connection
+// thread, so a stalled connection would hold up every other client.
 #include "backend/guarded_http_server.h"
 
 #include <arpa/inet.h>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -40,7 +41,7 @@ class GuardedHttpServerTest : public ::testing::Test {
   void SetUp() override {
     server_.new_task_queue = [] { return new httplib::ThreadPool(1); };
     server_.set_keep_alive_max_count(1);
-    server_.set_request_deadline(500ms).set_answer_deadline(500ms);
+    server_.set_header_deadline(500ms).set_answer_deadline(500ms);
     server_.Get("/small", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("ok", "text/plain");
     });
@@ -73,6 +74,31 @@ class GuardedHttpServerTest : public ::testing::Test {
       ::close(fd);
     });
     ASSERT_TRUE(wait_until("the slow client is connected", [this] { return connected_ > 0; }));
+  }
+
+  // A client that sends `head` at once, then `body` in pieces of `piece`
+  // bytes, one every `every`, as long as the server takes them; its answer's
+  // status goes to `status` (-1 when there was none).
+  void start_body_sender(const std::string& head, const std::string& body, size_t piece,
+                         std::chrono::milliseconds every, std::atomic<int>& status) {
+    connected_ = 0;
+    clients_.emplace_back([this, head, body, piece, every, &status] {
+      int fd = connect_to(port_);
+      ++connected_;
+      bool sent =
+          ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+      for (size_t at = 0; sent && at < body.size() && !stop_clients_; at += piece) {
+        std::this_thread::sleep_for(every);
+        const size_t n = std::min(piece, body.size() - at);
+        sent = ::send(fd, body.data() + at, n, MSG_NOSIGNAL) == static_cast<ssize_t>(n);
+      }
+      std::string answer;
+      char buf[4096];
+      for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, n);
+      status = answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : -1;
+      ::close(fd);
+    });
+    ASSERT_TRUE(wait_until("the body sender is connected", [this] { return connected_ > 0; }));
   }
 
   // A client that asks for the large answer, then reads one byte every 50 ms.
@@ -119,13 +145,47 @@ TEST_F(GuardedHttpServerTest, AClientSendingItsBodyAByteAtATimeIsCutOffAtTheDead
   EXPECT_EQ(small_status(), 200);
 }
 
+TEST_F(GuardedHttpServerTest, ABodyTricklingBelowTheLeastRateIsCutOffWithinAWindow) {
+  server_.Post("/small", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("ok", "text/plain");
+  });
+  // The headers at once; then 20 bytes a second against a floor of 1000.
+  server_.set_header_deadline(30s).set_body_min_rate(1000, 500ms);
+  std::atomic<int> status{0};
+  start_body_sender("POST /small HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10000\r\n\r\n",
+                    std::string(10000, 'b'), 1, 50ms, status);
+  // The one connection thread is free again for a normal client.
+  EXPECT_EQ(small_status(), 200);
+  EXPECT_TRUE(wait_until("the trickling client is cut off", [&] { return status != 0; }));
+  EXPECT_NE(status, 200);
+}
+
+TEST_F(GuardedHttpServerTest, ABodyKeepingTheLeastRateMayTakeLongerThanTheHeaderDeadline) {
+  std::atomic<size_t> received{0};
+  server_.Post("/small", [&](const httplib::Request& req, httplib::Response& res) {
+    received = req.body.size();
+    res.set_content("ok", "text/plain");
+  });
+  // 80 KiB a second for about 1.5 s, ten times the floor, while the headers
+  // alone had to come within 300 ms; the window ends after the body.
+  server_.set_header_deadline(300ms).set_body_min_rate(8 * 1024, 3s);
+  std::atomic<int> status{0};
+  const std::string body(120 * 1024, 'b');
+  start_body_sender("POST /small HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n",
+                    body, 8 * 1024, 100ms, status);
+  EXPECT_TRUE(wait_until("the body is answered", [&] { return status != 0; }));
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(received, body.size());
+}
+
 TEST_F(GuardedHttpServerTest, AClientReadingAByteAtATimeIsCutOffAtTheDeadline) {
   start_slow_reader();
   EXPECT_EQ(small_status(), 200);
 }
 
 TEST_F(GuardedHttpServerTest, StoppingDoesNotWaitForClients) {
-  server_.set_request_deadline(60s).set_answer_deadline(60s);
+  server_.set_header_deadline(60s).set_answer_deadline(60s);
   start_slow_sender("GET /small HTTP/1.1\r\nX-Slow: " + std::string(10000, 'a'));
   const auto start = std::chrono::steady_clock::now();
   server_.stop();
@@ -134,7 +194,7 @@ TEST_F(GuardedHttpServerTest, StoppingDoesNotWaitForClients) {
 }
 
 TEST_F(GuardedHttpServerTest, ARequestArrivingAtOnceIsServed) {
-  server_.set_request_deadline(30s).set_answer_deadline(30s);
+  server_.set_header_deadline(30s).set_answer_deadline(30s);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(small_status(), 200);
   auto r = vk::testing::exchange(port_, "GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   EXPECT_EQ(r.status, 200);

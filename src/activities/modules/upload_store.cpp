@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/spool_file.h"
 #include "common/text.h"
 
 namespace vk::activities {
@@ -82,6 +83,36 @@ std::string UploadStore::random_suffix() {
 }
 
 std::string UploadStore::save(std::string_view file_name, std::string_view content) {
+  return save_as(file_name, [&](const fs::path& target) {
+    // "x": the file is created here or not at all, so an existing copy is
+    // never overwritten.
+    std::FILE* f = std::fopen(target.c_str(), "wbx");
+    if (!f) return false;
+    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+      std::error_code ec;
+      fs::remove(target, ec);
+      throw std::runtime_error("アップロードされたファイルを保存できません: " + target.string());
+    }
+    return true;
+  });
+}
+
+std::string UploadStore::save(const rest::UploadedFile& file) {
+  if (!file.spooled) return save(file.filename, file.content);
+  return save_as(file.filename, [&](const fs::path& target) {
+    try {
+      return file.spooled->move_to(target);
+    } catch (const FileError& e) {
+      throw std::runtime_error("アップロードされたファイルを保存できません: " +
+                               std::string(e.what()));
+    }
+  });
+}
+
+std::string UploadStore::save_as(std::string_view file_name,
+                                 const std::function<bool(const fs::path&)>& create) {
   const std::string name = get_valid_filename(file_name);
   auto [root, ext] = split_extension(name);
   fs::create_directories(media_dir_);
@@ -92,19 +123,7 @@ std::string UploadStore::save(std::string_view file_name, std::string_view conte
   for (int attempt = 0;; ++attempt) {
     if (fits(candidate)) {
       const fs::path target = path_of(candidate);
-      // "x": the file is created here or not at all, so an existing copy is
-      // never overwritten.
-      if (std::FILE* f = std::fopen(target.c_str(), "wbx")) {
-        bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-          std::error_code ec;
-          fs::remove(target, ec);
-          throw std::runtime_error("アップロードされたファイルを保存できません: " +
-                                   target.string());
-        }
-        return candidate;
-      }
+      if (create(target)) return candidate;
       std::error_code ec;
       if (!fs::exists(fs::symlink_status(target, ec)) || attempt > 1000) {
         throw std::runtime_error("アップロードされたファイルを保存できません: " + target.string());

@@ -14,12 +14,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "rest/http.h"
 
 namespace vk::activities {
 
@@ -56,12 +59,20 @@ class UploadStore {
   // answers that name. Throws UnusableFileName, or std::runtime_error when
   // the file cannot be written (nothing is left behind then).
   std::string save(std::string_view file_name, std::string_view content);
+  // The same for an uploaded file under its uploaded name: a file spooled to
+  // disk while it arrived is moved there (renamed within one file system),
+  // never read into memory.
+  std::string save(const rest::UploadedFile& file);
 
   // The stored copy `stored_name` (relative to the media folder).
   std::filesystem::path path_of(const std::string& stored_name) const;
   const std::filesystem::path& media_dir() const { return media_dir_; }
 
  private:
+  // Asks `create` for the stored file under a free name derived from
+  // `file_name`; `create` answers false when that name is taken.
+  std::string save_as(std::string_view file_name,
+                      const std::function<bool(const std::filesystem::path&)>& create);
   std::string random_suffix();
   std::filesystem::path media_dir_;
   std::mt19937 random_;

@@ -30,7 +30,7 @@ UploadForm validate_upload_form(rest::RequestContext& ctx, const rest::RecordSer
     } else if (!partial) {
       file_error = messages::kNoFile;
     }
-  } else if (form.file->content.empty()) {
+  } else if (form.file->size() == 0) {
     file_error = messages::kEmptyFile;
   } else if (std::size_t n = text::count_chars(form.file->filename); n > max_name) {
     file_error = messages::file_name_too_long(max_name, n);

@@ -51,7 +51,7 @@ rest::Response FileUploadView::post(rest::RequestContext& ctx) {
   UploadStore store(ctx.paths().media_dir());
   std::string stored_name;
   try {
-    stored_name = store.save(form.file->filename, form.file->content);
+    stored_name = store.save(*form.file);
   } catch (const UnusableFileName& e) {
     throw rest::ValidationError(Json{{"contents", Json::array({e.what()})}});
   }
