@@ -57,7 +57,10 @@ TEST(CompoundText, WhatCannotBeReadBecomesOneReplacementAndTheRestIsRead) {
        "\x1b$)B\xc6"
        "a",
        R + "a", false},
-      {"an extended segment cut short", "\x1b%/2\x80\x90" "big5", R, false},
+      {"an extended segment cut short",
+       "\x1b%/2\x80\x90"
+       "big5",
+       R, false},
       {"an extended segment of an unknown set",
        "\x1b%/1\x80\x85"
        "foo\x02x"
