@@ -225,3 +225,104 @@ describe('loading', () => {
     }
   });
 });
+
+describe('early requests', () => {
+  const HINT = 've-karo.start-hint';
+  // the views whose first requests leave as the page starts, and how many there are at least
+  const VIEWS = [
+    ['/dashboard', '', 7],
+    ['/month_graphs', '', 4],
+    ['/bar_graphs', '&span=month', 2],
+  ];
+
+  /**
+   * Opens `path` after `prepare(arg)` has run in the page before its
+   * scripts, and answers every GET of the API it sent (in order) with the
+   * page's marks once the first view is drawn and its early answers closed.
+   */
+  async function openCounting(path, prepare, arg) {
+    const { page, problems } = await openPage(browser.context, null);
+    if (prepare) await page.addInitScript(prepare, arg);
+    const gets = [];
+    page.on('request', (r) => {
+      const u = new URL(r.url());
+      if (u.pathname.startsWith('/api/') && r.method() === 'GET') gets.push(u.pathname + u.search);
+    });
+    await page.goto(`${server.base}${path}`);
+    await page.locator(`main.content[data-drawn="${path.split('?')[0]}"]`).waitFor({ timeout: 30000 });
+    await page.waitForFunction(() => performance.getEntriesByName('early-unused').length > 0, null, { timeout: 10000 });
+    const marks = await page.evaluate(() => ({
+      sent: performance.getEntriesByName('early-requests').flatMap((m) => m.detail),
+      unused: performance.getEntriesByName('early-unused').flatMap((m) => m.detail),
+      complete: !document.querySelector('.state-loading') && [...document.querySelectorAll('.chart')].every((c) => c.hasAttribute('data-drawn')),
+    }));
+    return { page, problems, gets, ...marks };
+  }
+
+  const repeated = (urls) => urls.filter((u, i) => urls.indexOf(u) !== i);
+
+  for (const [route, query, least] of VIEWS) {
+    for (const hinted of [false, true]) {
+      test(`${route}: its first requests leave early ${hinted ? 'with' : 'without'} a hint and each answer is taken once`, async () => {
+        const path = `${route}?date=${DAY}${query}`;
+        if (hinted) {
+          // a start before this one leaves the hint
+          const earlier = await openCounting(path);
+          await earlier.page.close();
+        }
+        const { page, gets, sent, unused, complete } = await openCounting(path, hinted ? undefined : (key) => localStorage.removeItem(key), HINT);
+        try {
+          assert.ok(sent.length >= least, `${sent.length} requests sent early: ${sent.join(' ')}`);
+          // the page asked for nothing twice: every early answer was taken instead of asking again
+          assert.deepEqual(repeated(gets), [], `asked twice on ${route}`);
+          assert.deepEqual(unused, [], `sent early and never taken on ${route}`);
+          // every request of the view went out early
+          const view = gets.filter((u) => u.startsWith('/api/Activity/'));
+          assert.deepEqual(
+            view.filter((u) => !sent.includes(u)),
+            [],
+            `asked for late on ${route}`,
+          );
+          assert.ok(complete, `${route} not complete at its marker`);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+  }
+
+  test('a hint that no longer holds costs only its own requests: the right ones follow, each taken once', async () => {
+    // as if the perspective in use had been deleted since the last start
+    const stale = (key) => localStorage.setItem(key, JSON.stringify({ policy: 0, perspectives: [987654] }));
+    const { page, problems, gets, sent, unused, complete } = await openCounting(`/dashboard?date=${DAY}`, stale, HINT);
+    try {
+      assert.ok(unused.length > 0 && unused.every((u) => u.includes('p_id=987654')), `unused: ${unused.join(' ')}`);
+      const right = gets.filter((u) => !u.includes('p_id=987654'));
+      assert.deepEqual(repeated(right), []);
+      assert.deepEqual(
+        right.filter((u) => u.startsWith('/api/Activity/') && !sent.includes(u)),
+        [],
+      );
+      assert.ok(complete);
+      // the view shows what the server holds: its categories, not an error about the stale perspective
+      assert.equal(await page.locator('.state-error').count(), 0);
+      assert.deepEqual(unexpectedProblems(problems, available.missing).pageErrors, []);
+      // and the next start goes by what the server answered
+      const hint = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), HINT);
+      assert.ok(!hint.perspectives.includes(987654));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a view without early requests asks for nothing twice', async () => {
+    const { page, gets, sent, unused } = await openCounting(`/editor?date=${DAY}`);
+    try {
+      assert.deepEqual(sent, []);
+      assert.deepEqual(unused, []);
+      assert.deepEqual(repeated(gets), []);
+    } finally {
+      await page.close();
+    }
+  });
+});
