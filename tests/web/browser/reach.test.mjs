@@ -226,7 +226,8 @@ for (const [width, height] of WIDTHS) {
         assert.equal(await label.textContent(), '2024年4月22日〜5月10日');
         assert.match(page.url(), /date=2024-04-22&span=range&until=2024-05-10/);
         await settle(page);
-        // the 19 days before hold no records
+        // the 19 days before hold no records (the comparison shows once their answer is in)
+        await page.getByTestId('bar-change').filter({ hasText: '前の期間より' }).waitFor();
         assert.match(await page.getByTestId('bar-change').textContent(), /前の期間より \+\d+時間\d+分（前は記録なし）/);
         await screenshot(page, `flow-range-${width}`);
         // out of the date field, whose arrows are its own

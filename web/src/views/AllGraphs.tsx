@@ -15,6 +15,8 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
   const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
   const before = usePreviousRange(kind, r.bounds, r.policy);
   const previous = useApi(`${before.key}|${value}`, () => periodTotals(kind, before.date, value, r.policy));
+  // the period before the one now shown: none while it is still loading
+  const previousData = previous.loading ? null : previous.data;
   const heading = periodLabel(kind, r.date);
   const option = useMemo(
     () =>
@@ -24,10 +26,10 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
             totals.data.map((x) => x.value),
             value,
             PALETTE[index],
-            previous.data ? { name: PREVIOUS_SERIES[kind], values: previous.data.map((x) => x.value) } : undefined,
+            previousData ? { name: PREVIOUS_SERIES[kind], values: previousData.map((x) => x.value) } : undefined,
           )
         : null,
-    [totals.data, previous.data],
+    [totals.data, previousData],
   );
   return (
     <Card title={heading} class="span-6" id={`card-${kind}`}>
@@ -44,7 +46,7 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
                     kind={kind}
                     bounds={r.bounds}
                     current={slotsTotal(slots)}
-                    previous={previous.data && slotsTotal(previous.data)}
+                    previous={previousData && slotsTotal(previousData)}
                     format={(v) => formatValue(value, v)}
                   />
                 </div>
@@ -54,11 +56,11 @@ function PeriodCard({ kind, value, index }: { kind: PeriodKind; value: ValueKind
                 height={220}
                 label={`${heading}の${VALUE_NAMES[value]}`}
                 table={{
-                  columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value], ...(previous.data ? [PREVIOUS_SERIES[kind]] : [])],
+                  columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value], ...(previousData ? [PREVIOUS_SERIES[kind]] : [])],
                   rows: slots.map((x, i) => [
                     slotLabel(kind, x.index),
                     formatValue(value, x.value),
-                    ...(previous.data ? [formatValue(value, previous.data[i]?.value ?? 0)] : []),
+                    ...(previousData ? [formatValue(value, previousData[i]?.value ?? 0)] : []),
                   ]),
                 }}
               />

@@ -48,10 +48,12 @@ export function BarGraphsView() {
   const previous = useApi(r.pId === null ? null : `${before.key}|${r.pId}`, () =>
     api.get<CategoryGroup[]>('/api/Activity/sort_out_by_categories/', { ...before.range, show_policy: r.policy, p_id: r.pId, summarize: 'true' }),
   );
+  // the period before the one now shown: none while it is still loading
+  const previousData = previous.loading ? null : previous.data;
   const previousOf = useMemo(() => {
-    if (!previous.data) return null;
-    return new Map(previous.data.map((g) => [g.categoryId, g.activities[0]?.duration ?? 0]));
-  }, [previous.data]);
+    if (!previousData) return null;
+    return new Map(previousData.map((g) => [g.categoryId, g.activities[0]?.duration ?? 0]));
+  }, [previousData]);
   const previousTotal = previousOf ? [...previousOf.values()].reduce((t, v) => t + v, 0) : null;
   const option = useMemo(() => rankingOption(rows.map((x) => ({ name: x.name, value: x.seconds, color: x.color }))), [rows]);
 

@@ -71,6 +71,8 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
   const totals = useApi(`${r.key}|${value}`, () => periodTotals(kind, r.date, value, r.policy));
   const before = usePreviousRange(kind, r.bounds, r.policy);
   const previous = useApi(`${before.key}|${value}`, () => periodTotals(kind, before.date, value, r.policy));
+  // the period before the one now shown: none while it is still loading
+  const previousData = previous.loading ? null : previous.data;
   const { start, end } = r.range;
   const byCategory = useApi(r.pId === null ? null : `${r.key}|${value}|${r.pId}`, () =>
     api.get<PeriodicalCategory[]>('/api/Activity/periodical_categories/', {
@@ -91,12 +93,12 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
             totals.data.map((x) => x.value),
             value,
             PALETTE[0],
-            previous.data ? { name: PREVIOUS_SERIES[kind], values: previous.data.map((x) => x.value) } : undefined,
+            previousData ? { name: PREVIOUS_SERIES[kind], values: previousData.map((x) => x.value) } : undefined,
             // each bar of the week and month graphs is one day: the eight-hour day stands across them
             value === 'duration' && (kind === 'week' || kind === 'month') ? { value: DAILY_GOAL_SECONDS, label: '目標8時間' } : undefined,
           )
         : null,
-    [totals.data, previous.data],
+    [totals.data, previousData],
   );
   const stackOption = useMemo(() => {
     const real = (byCategory.data ?? []).filter((g) => g.name !== null);
@@ -124,17 +126,17 @@ export function PeriodGraphsView({ kind }: { kind: PeriodKind }) {
               <Empty />
             ) : (
               <>
-                <Totals slots={slots} previous={previous.data} kind={kind} bounds={r.bounds} value={value} />
+                <Totals slots={slots} previous={previousData} kind={kind} bounds={r.bounds} value={value} />
                 <Chart
                   option={totalsOption}
                   height={300}
                   label={`${heading}の${VALUE_NAMES[value]}`}
                   table={{
-                    columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value], ...(previous.data ? [PREVIOUS_SERIES[kind]] : [])],
+                    columns: [PERIOD_SLOT_NAMES[kind], VALUE_NAMES[value], ...(previousData ? [PREVIOUS_SERIES[kind]] : [])],
                     rows: slots.map((x, i) => [
                       slotLabel(kind, x.index),
                       formatValue(value, x.value),
-                      ...(previous.data ? [formatValue(value, previous.data[i]?.value ?? 0)] : []),
+                      ...(previousData ? [formatValue(value, previousData[i]?.value ?? 0)] : []),
                     ]),
                   }}
                 />
