@@ -94,40 +94,12 @@ function precompress(): Plugin {
   };
 }
 
-// The page's first script, before the entry: what starts the first view's
-// requests (src/early/start.ts) is an entry of its own, content-hashed, so
-// that a returning browser runs it from its cache while it still asks
-// whether app.js has changed. It goes first in the page's head, as an async
-// module (it waits for nothing); the entry imports the same module, which
-// runs once.
-function startScript(): Plugin {
-  return {
-    name: 've-karo-start-script',
-    apply: 'build',
-    transformIndexHtml: {
-      order: 'post',
-      handler(_html, ctx) {
-        const start = Object.values(ctx.bundle ?? {}).find((c) => c.type === 'chunk' && c.isEntry && c.name === 'start');
-        if (!start || start.type !== 'chunk') return [];
-        return [
-          { tag: 'script', attrs: { type: 'module', async: true, crossorigin: true, src: `/static/${start.fileName}` }, injectTo: 'head-prepend' },
-          ...start.imports.map((file) => ({
-            tag: 'link',
-            attrs: { rel: 'modulepreload', crossorigin: true, href: `/static/${file}` },
-            injectTo: 'head-prepend' as const,
-          })),
-        ];
-      },
-    },
-  };
-}
-
 export default defineConfig({
   root: here,
   base: '/static/',
   // the tests run from the repository root; keep every cache out of the source tree
   cacheDir: join(here, 'node_modules', '.vite'),
-  plugins: [preact(), startScript(), resourceLayout(), precompress()],
+  plugins: [preact(), resourceLayout(), precompress()],
   define: {
     __APP_VERSION__: JSON.stringify(process.env.VK_VERSION ?? 'dev'),
     __LICENSES__: JSON.stringify(licenses.map(({ name, version, license, file }) => ({ name, version, license, file }))),
@@ -139,9 +111,8 @@ export default defineConfig({
     chunkSizeWarningLimit: 1500,
     reportCompressedSize: false,
     rollupOptions: {
-      input: { app: join(here, 'index.html'), start: join(here, 'src/early/start.ts') },
       output: {
-        entryFileNames: (chunk) => (chunk.name === 'start' ? 'chunks/start-[hash].js' : 'app.js'),
+        entryFileNames: 'app.js',
         chunkFileNames: 'chunks/[name]-[hash].js',
         // the charting library in one chunk of its own, shared by the views that draw;
         // the calendar heatmap's parts in another, loaded by that view alone

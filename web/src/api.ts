@@ -2,7 +2,6 @@
 // turned into one error type whose message is ready to show. Whether any
 // answer came back at all is reported to the connection state.
 
-import { takeEarly } from './early/answers';
 import { UNREACHABLE, reportReachable, reportUnreachable } from './lib/connection';
 
 export class ApiError extends Error {
@@ -80,8 +79,7 @@ async function request<T>(method: string, path: string, params?: Params, body?: 
   }
   let res: Response;
   try {
-    // the page may have asked for it already as it started
-    res = await ((method === 'GET' && body === undefined ? takeEarly(url) : undefined) ?? fetch(url, init));
+    res = await fetch(url, init);
   } catch {
     reportUnreachable();
     throw new ApiError(UNREACHABLE, 0, path);

@@ -8,8 +8,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApiError, api, errorMessage } from './api';
 import { connectionState, onConnectionChange } from './lib/connection';
 import { confirmLeave } from './lib/unsaved';
-import { PERSPECTIVE_KEY, WEEK_START_KEY, chosenPerspective, readLocation, settingsRow, storedPerspective, storedWeekStart } from './lib/stored';
-import { type CivilDate, type SpanKind, type WeekStart, formatDate, todayInTokyo } from './lib/tokyo';
+import { type CivilDate, type SpanKind, type WeekStart, formatDate, parseDate, todayInTokyo } from './lib/tokyo';
 import type { Perspective, SystemSettings } from './types';
 
 export interface AppState {
@@ -27,6 +26,39 @@ export interface AppState {
   settingsError: string | null;
   settingsLoaded: boolean;
   policy: number;
+}
+
+const SPANS: SpanKind[] = ['day', 'week', 'month', 'year', 'range'];
+const PERSPECTIVE_KEY = 've-karo.perspective';
+const WEEK_START_KEY = 've-karo.week-start';
+
+function readLocation(): Pick<AppState, 'path' | 'date' | 'span' | 'until'> {
+  const q = new URLSearchParams(location.search);
+  const span = q.get('span') as SpanKind | null;
+  const date = parseDate(q.get('date')) ?? todayInTokyo();
+  return {
+    path: location.pathname,
+    date,
+    span: span && SPANS.includes(span) ? span : 'day',
+    until: parseDate(q.get('until')) ?? date,
+  };
+}
+
+function storedWeekStart(): WeekStart {
+  try {
+    return localStorage.getItem(WEEK_START_KEY) === '1' ? 1 : 0;
+  } catch {
+    return 0;
+  }
+}
+
+function storedPerspective(): number | null {
+  try {
+    const v = localStorage.getItem(PERSPECTIVE_KEY);
+    return v === null ? null : Number(v);
+  } catch {
+    return null;
+  }
 }
 
 let state: AppState = {
@@ -148,7 +180,8 @@ const isUnreachable = (e: unknown) => e instanceof ApiError && e.unreachable;
 export async function loadPerspectives() {
   try {
     const list = await api.get<Perspective[]>('/api/user_def/Perspective/');
-    const keep = chosenPerspective(list, state.perspectiveId ?? storedPerspective());
+    const wanted = state.perspectiveId ?? storedPerspective();
+    const keep = list.find((p) => p.id === wanted) ?? list[0] ?? null;
     perspectivesUnreachable = false;
     setState({ perspectives: list, perspectivesError: null, perspectiveId: keep ? keep.id : null });
   } catch (e) {
@@ -160,7 +193,7 @@ export async function loadPerspectives() {
 export async function loadSettings() {
   try {
     const rows = await api.get<SystemSettings[]>('/api/SystemSettings/');
-    const row = settingsRow(rows);
+    const row = rows.find((r) => r.role === 'default') ?? rows[0] ?? null;
     settingsUnreachable = false;
     setState({ settings: row, settingsError: null, settingsLoaded: true, policy: row?.audio_activity_policy ?? 0 });
   } catch (e) {

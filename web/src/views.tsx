@@ -43,9 +43,6 @@ const DRAWING = new Set([
   '/multi_categorize',
 ]);
 
-/** Whether the view of `path` draws charts. */
-export const drawsCharts = (path: string) => DRAWING.has(path);
-
 interface Entry {
   promise: Promise<ComponentType>;
   view?: ComponentType;

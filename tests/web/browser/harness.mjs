@@ -41,24 +41,23 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**
  * A running server with a scratch home folder; `stop()` ends it and removes the folder.
- * With `watchers` the program runs its watchers too (recording on); `binary`
- * and `resources` name another build to run (a benchmark's baseline). `halt()`
+ * With `watchers` the program runs its watchers too (recording on). `halt()`
  * ends the program but keeps its folder and port, and `restart()` starts it
  * there again (an outage and its end, as the browser sees them).
  */
-export async function startServer({ watchers = false, binary = BINARY, resources = RESOURCES } = {}) {
+export async function startServer({ watchers = false } = {}) {
   // a server already running (for work on the dashboard itself)
   if (process.env.VK_TEST_BASE) return { base: process.env.VK_TEST_BASE, home: null, async stop() {} };
   const home = mkdtempSync(join(tmpdir(), 've-karo-web-'));
   const port = await freePort();
   mkdirSync(join(home, '.ve-karo'), { recursive: true });
   writeFileSync(join(home, '.ve-karo', 'my_app_config.json'), JSON.stringify({ port }));
-  const args = ['--headless', ...(watchers ? [] : ['--no-watchers']), '--resources', resources];
+  const args = ['--headless', ...(watchers ? [] : ['--no-watchers']), '--resources', RESOURCES];
   const base = `http://127.0.0.1:${port}`;
   let child = null;
   const launch = async () => {
     // the autostart entry, too, goes to the scratch home
-    child = spawn(binary, args, {
+    child = spawn(BINARY, args, {
       env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
@@ -176,7 +175,6 @@ export function isMissingPath(missing, pathname) {
   return false;
 }
 
-/** Chromium with a fresh profile of its own (nothing cached); `close()` removes the profile. */
 export async function launchBrowser() {
   if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM}`);
   const profile = mkdtempSync(join(tmpdir(), 've-karo-chromium-'));
