@@ -3,7 +3,7 @@
 #
 #   source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 #   bench_init NAME           # sets $repo and $build (VK_BUILD, else build/); defines die
-#   bench_args SPEC -- "$@"   # parses the command line (see below)
+#   bench_args OPTIONS -- "$@"   # parses the command line (see below)
 #   bench_need_tools TOOL...  # dies naming the first tool not installed
 #   bench_need_server         # sets $server_bin ($build/ve-karo); dies if it is not built
 #   bench_serve_history       # starts $server_bin on a copy of $history (bench_history and
@@ -12,7 +12,7 @@
 # It also brings in history.sh (bench_history) and server.sh (bench_scratch,
 # bench_start_server, bench_stop_server).
 #
-# SPEC lists the options a script takes: "reps:" is `--reps N`, setting $reps;
+# OPTIONS lists the options a script takes: "reps:" is `--reps N`, setting $reps;
 # "regen" is the flag `--regen`, setting $regen to 1; dashes in an option
 # become underscores in its variable (--no-x sets $no_x). The variables keep
 # the defaults the script gave them before. -h and --help print the script's
@@ -39,9 +39,9 @@ bench_usage() {
 }
 
 bench_args() {
-  local spec=() opt name
+  local wanted=() opt name
   while (($#)) && [[ $1 != -- ]]; do
-    spec+=("$1")
+    wanted+=("$1")
     shift
   done
   [[ ${1:-} == -- ]] && shift
@@ -53,7 +53,7 @@ bench_args() {
         ;;
     esac
     name=
-    for opt in "${spec[@]}"; do
+    for opt in "${wanted[@]}"; do
       if [[ $1 == "--${opt%:}" ]]; then
         name=${opt%:}
         name=${name//-/_}
