@@ -13,10 +13,6 @@ import { DAY, WEB_DIR, openPage, screenshot, settle } from './harness.mjs';
 import { seededSuite } from './seed.mjs';
 
 const AXE = readFileSync(createRequire(join(WEB_DIR, 'package.json')).resolve('axe-core/axe.min.js'), 'utf8');
-// the page's policy runs scripts of its own origin only: axe is handed out as
-// one of them, outside the dashboard's files, which the page's service worker
-// fetches itself (out of reach of the page's routes)
-const AXE_PATH = '/__axe-under-test.js';
 
 const ROUTES = [
   ['/dashboard', '', 'dashboard'],
@@ -49,8 +45,10 @@ const suite = seededSuite();
 
 /** The serious and critical findings of axe on the page as it is, one line each. */
 async function axeFindings(page) {
-  await page.route(`**${AXE_PATH}`, (r) => r.fulfill({ body: AXE, contentType: 'text/javascript' }));
-  await page.addScriptTag({ url: AXE_PATH });
+  // evaluated through the browser's tools rather than put in as a script tag:
+  // the page's policy runs no script from elsewhere, and a request the page
+  // makes while its service worker takes over can miss the test's routes
+  await page.evaluate(AXE);
   const result = await page.evaluate(() =>
     window.axe.run(document, { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] }, resultTypes: ['violations'] }),
   );
