@@ -8,7 +8,7 @@ set -euo pipefail
 
 BUILD_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config tzdata ca-certificates
-  libsqlite3-dev sqlite3 libcpp-httplib-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libsqlite3-dev sqlite3 libcpp-httplib-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev
   libhowardhinnant-date-dev libpcre2-dev libutf8proc-dev mecab libmecab-dev mecab-ipadic-utf8
   liblbfgs-dev libeigen3-dev libspdlog-dev libfmt-dev qt6-base-dev libx11-dev libxcb-ewmh-dev
   libxtst-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev

@@ -69,9 +69,7 @@ std::string etag_of(const fs::path& file, std::string_view suffix) {
 // headers; 304 without a body when the browser's copy is current.
 rest::Response cached_answer(const rest::Request& req, const fs::path& sent, ContentCoding coding,
                              std::string content_type, bool immutable) {
-  const char* encoding = coding == ContentCoding::kBrotli ? "br"
-                         : coding == ContentCoding::kGzip ? "gzip"
-                                                          : "";
+  const char* encoding = coding_name(coding);
   rest::Response r;
   const std::string etag = etag_of(sent, *encoding ? std::string("-") + encoding : "");
   r.headers.emplace_back("Cache-Control", immutable ? kKeepForAYear : kAskEachTime);
@@ -117,6 +115,18 @@ bool is_hash_char(char c) {
 }
 
 }  // namespace
+
+const char* coding_name(ContentCoding coding) {
+  switch (coding) {
+    case ContentCoding::kBrotli:
+      return "br";
+    case ContentCoding::kGzip:
+      return "gzip";
+    case ContentCoding::kIdentity:
+      break;
+  }
+  return "";
+}
 
 ContentCoding choose_coding(std::string_view accept_encoding, bool have_brotli, bool have_gzip) {
   std::optional<double> br, gzip, any;

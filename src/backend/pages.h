@@ -47,6 +47,9 @@ std::string content_type_for(const std::filesystem::path& file);
 // A content coding of a stored copy of a file.
 enum class ContentCoding { kIdentity, kGzip, kBrotli };
 
+// The Content-Encoding name of `coding` ("br", "gzip"; "" for identity).
+const char* coding_name(ContentCoding coding);
+
 // The coding to send given the request's Accept-Encoding and the copies at
 // hand: the accepted coding of highest weight among the copies (brotli on a
 // tie, being the smaller), else the file as it is. Coding names ignore case,

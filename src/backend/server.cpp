@@ -18,11 +18,13 @@
 
 #include "activities/modules/predictor_provider.h"
 #include "ai/manager_predictor_provider.h"
+#include "backend/answer_coding.h"
 #include "backend/body_limits.h"
 #include "backend/body_reader.h"
 #include "backend/dispatcher.h"
 #include "backend/guarded_http_server.h"
 #include "backend/http_request.h"
+#include "backend/pages.h"
 #include "backend/urls.h"
 #include "common/heap.h"
 #include "common/logging.h"
@@ -76,10 +78,9 @@ rest::BodyProducer pieces_of(std::string body) {
 // chunked transfer coding after the handler returned, outside any lock of the
 // server; a failure or a client gone midway cuts the connection, so that no
 // part passes for the whole.
-// A body the endpoint already encoded (a precompressed file) goes out as it
-// is. The library compresses a plain body of a text type for a client that
-// accepts it, whatever Content-Encoding says, but leaves a body of known
-// length from a provider alone.
+// A body already coded (a precompressed file, or coded by write_coded) goes
+// out as it is: the library leaves a body of known length from a provider
+// alone, whatever the request accepts.
 void write_encoded(std::string body, const std::string& content_type, httplib::Response& res) {
   auto text = std::make_shared<std::string>(std::move(body));
   const size_t size = text->size();
@@ -98,7 +99,27 @@ bool is_encoded(const rest::Response& answer) {
   return false;
 }
 
-void write_answer(rest::Response answer, const httplib::Request& req, httplib::Response& res) {
+// A whole body of text, coded as the client accepts (see answer_coding.h);
+// false when it goes as it is.
+bool write_coded(rest::Response& answer, std::string_view accept_encoding,
+                 httplib::Response& res) {
+  if (answer.body.size() < kSmallestCodedBody || !is_codable_type(answer.content_type)) {
+    return false;
+  }
+  res.set_header("Vary", "Accept-Encoding");
+  if (choose_coding(accept_encoding, false, true) != ContentCoding::kGzip) return false;
+  auto coded = gzip_body(answer.body);
+  if (!coded) return false;
+  res.set_header("Content-Encoding", "gzip");
+  write_encoded(std::move(*coded), answer.content_type, res);
+  return true;
+}
+
+// `req` is the library's request of this connection: its Accept-Encoding is
+// taken away, so that the library codes nothing on its own.
+void write_answer(rest::Response answer, httplib::Request& req, httplib::Response& res) {
+  const std::string accept_encoding = req.get_header_value("Accept-Encoding");
+  req.headers.erase("Accept-Encoding");
   res.status = answer.status;
   for (auto& [k, v] : answer.headers) res.set_header(k, v);
   if (!answer.stream && !answer.body.empty() && is_encoded(answer)) {
@@ -108,6 +129,7 @@ void write_answer(rest::Response answer, const httplib::Request& req, httplib::R
   if (!answer.stream && answer.body.size() >= kLargeBody) {
     answer.stream = pieces_of(std::move(answer.body));
   }
+  if (!answer.stream && write_coded(answer, accept_encoding, res)) return;
   if (!answer.stream) {
     if (!answer.content_type.empty()) res.set_header("Content-Type", answer.content_type);
     res.body = std::move(answer.body);
@@ -211,20 +233,22 @@ Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths)))
                             {"Cross-Origin-Opener-Policy", "same-origin"}});
   // Requests without a body. The library hands a const view of the request
   // it owns for this connection; after the handler it reads only the method,
-  // target and headers, so the request's parts are moved out, not copied.
+  // target and headers, so the request's parts are moved out, not copied
+  // (and write_answer takes its Accept-Encoding away).
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    rest::Response answer =
-        impl_->dispatcher.handle(to_request(const_cast<httplib::Request&>(req)));
-    write_answer(std::move(answer), req, res);
+    auto& own = const_cast<httplib::Request&>(req);
+    rest::Response answer = impl_->dispatcher.handle(to_request(own));
+    write_answer(std::move(answer), own, res);
   };
   // Requests with a body: it is read as it arrives, once the request may be
   // taken, and an upload's files go to disk rather than to memory.
   auto reading_handler = [this](const httplib::Request& req, httplib::Response& res,
                                 const httplib::ContentReader& reader) {
-    rest::Request request = to_request(const_cast<httplib::Request&>(req));
+    auto& own = const_cast<httplib::Request&>(req);
+    rest::Request request = to_request(own);
     rest::Response answer = impl_->dispatcher.handle(
         request, [&] { return read_body(req, reader, impl_->paths.upload_spool_dir(), request); });
-    write_answer(std::move(answer), req, res);
+    write_answer(std::move(answer), own, res);
   };
   http.Get(".*", handler);
   http.Post(".*", reading_handler);

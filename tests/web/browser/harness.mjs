@@ -41,23 +41,24 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**
  * A running server with a scratch home folder; `stop()` ends it and removes the folder.
- * With `watchers` the program runs its watchers too (recording on). `halt()`
+ * With `watchers` the program runs its watchers too (recording on); `binary`
+ * and `resources` name another build to run (a benchmark's baseline). `halt()`
  * ends the program but keeps its folder and port, and `restart()` starts it
  * there again (an outage and its end, as the browser sees them).
  */
-export async function startServer({ watchers = false } = {}) {
+export async function startServer({ watchers = false, binary = BINARY, resources = RESOURCES } = {}) {
   // a server already running (for work on the dashboard itself)
   if (process.env.VK_TEST_BASE) return { base: process.env.VK_TEST_BASE, home: null, async stop() {} };
   const home = mkdtempSync(join(tmpdir(), 've-karo-web-'));
   const port = await freePort();
   mkdirSync(join(home, '.ve-karo'), { recursive: true });
   writeFileSync(join(home, '.ve-karo', 'my_app_config.json'), JSON.stringify({ port }));
-  const args = ['--headless', ...(watchers ? [] : ['--no-watchers']), '--resources', RESOURCES];
+  const args = ['--headless', ...(watchers ? [] : ['--no-watchers']), '--resources', resources];
   const base = `http://127.0.0.1:${port}`;
   let child = null;
   const launch = async () => {
     // the autostart entry, too, goes to the scratch home
-    child = spawn(BINARY, args, {
+    child = spawn(binary, args, {
       env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
@@ -175,6 +176,7 @@ export function isMissingPath(missing, pathname) {
   return false;
 }
 
+/** Chromium with a fresh profile of its own (nothing cached); `close()` removes the profile. */
 export async function launchBrowser() {
   if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM}`);
   const profile = mkdtempSync(join(tmpdir(), 've-karo-chromium-'));
