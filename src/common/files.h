@@ -1,6 +1,7 @@
-// Whole-file reads and crash-safe whole-file writes.
+// Whole-file reads (or maps) and crash-safe whole-file writes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,25 @@ class FileError : public std::runtime_error {
 
 // The bytes of `path`; throws FileError naming the path and the reason.
 std::string read_file(const std::filesystem::path& path);
+
+// The bytes of a file mapped read-only instead of read into memory, for
+// files too large to hold twice (an uploaded history): its pages are read as
+// they are touched and belong to the file, not to the heap, so the system
+// takes them back as it needs. The file must not shrink while mapped.
+// Throws FileError naming the path and the reason.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::filesystem::path& path);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 // Who may read a file written by write_file_atomic.
 enum class FileAccess {

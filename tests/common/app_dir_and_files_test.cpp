@@ -75,6 +75,23 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoSibling) {
   EXPECT_THROW(read_file(dir / "nope"), FileError);
 }
 
+TEST(Files, AMappedFileShowsTheBytesOfTheFile) {
+  testing::TempDir dir;
+  // several pages, a NUL inside, no line break at the end
+  std::string bytes(3 * 4096 + 17, 'a');
+  bytes[5000] = '\0';
+  bytes.back() = 'z';
+  write_file_atomic(dir / "big.csv", bytes);
+  write_file_atomic(dir / "empty.csv", "");
+  {
+    const MappedFile mapped(dir / "big.csv");
+    EXPECT_TRUE(mapped.bytes() == bytes);
+  }
+  EXPECT_TRUE(MappedFile(dir / "empty.csv").bytes().empty());
+  EXPECT_THROW(MappedFile(dir / "nope.csv"), FileError);
+  EXPECT_THROW(MappedFile(dir.path()), FileError);  // a folder maps nothing
+}
+
 // The id of a process that has ended.
 pid_t ended_process() {
   pid_t child = ::fork();

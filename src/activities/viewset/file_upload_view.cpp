@@ -64,7 +64,9 @@ rest::Response FileUploadView::post(rest::RequestContext& ctx) {
       ctx.query("table") == "audio" ? ImportKind::kAudioActivity : ImportKind::kActivity;
   ImportResult result;
   try {
-    result = import_activity_file(db, read_file(copy), kind, *entry_rules(ctx.paths()));
+    // mapped, not read: an upload may be hundreds of megabytes
+    const MappedFile text(copy);
+    result = import_activity_file(db, text.bytes(), kind, *entry_rules(ctx.paths()));
   } catch (const std::exception& e) {
     // A failed import ends as a finished one does: with a final status and
     // without its copy, which nothing would ever remove.
