@@ -1,5 +1,7 @@
 #include "activities/modules/combined_activities.h"
 
+#include <utility>
+
 namespace vk::activities {
 namespace {
 
@@ -33,8 +35,8 @@ std::optional<ActivityRecord> create_activity(const ActivityRecord& source, Inst
   return r;
 }
 
-std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord>& fronts,
-                                                const std::vector<ActivityRecord>& backs) {
+std::vector<ActivityRecord> combined_activities(std::vector<ActivityRecord> fronts,
+                                                std::vector<ActivityRecord> backs) {
   std::vector<ActivityRecord> out;
   out.reserve(fronts.size() + backs.size() + fronts.size() / 2);
   size_t fi = 0, bi = 0;
@@ -47,7 +49,7 @@ std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord
     // Set when the back is finished (passed on, hidden or cut to nothing).
     bool back_done = false;
     while (!back_done && fi < nf) {
-      const ActivityRecord& f = fronts[fi];
+      ActivityRecord& f = fronts[fi];
       const Instant s = start_of(f), e = end_of(f);
       bool moved_front = false;
       if (s > tail) {
@@ -58,18 +60,18 @@ std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord
         back_done = true;
       } else if (head < s) {  // e <= tail: f lies inside b
         push_piece(out, b, head, s);
-        out.push_back(f);
+        out.push_back(std::move(f));
         head = e;
         moved_front = true;
       } else if (e > tail) {  // s <= head: f covers the rest of b
         back_done = true;
       } else if (head < e) {  // s <= head < e <= tail: f covers the start of the rest
-        out.push_back(f);
+        out.push_back(std::move(f));
         head = e;
         moved_front = true;
         if (whole_seconds(e, tail) < 1) back_done = true;
       } else {  // e <= head: f lies before the rest of b
-        out.push_back(f);
+        out.push_back(std::move(f));
         moved_front = true;
       }
       if (moved_front) {
@@ -83,13 +85,13 @@ std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord
     ++bi;
   }
   // Fronts exhausted: the remaining backs whole; backs exhausted: the remaining fronts.
-  for (; bi < nb; ++bi) out.push_back(backs[bi]);
-  for (; fi < nf; ++fi) out.push_back(fronts[fi]);
+  for (; bi < nb; ++bi) out.push_back(std::move(backs[bi]));
+  for (; fi < nf; ++fi) out.push_back(std::move(fronts[fi]));
   return out;
 }
 
 std::vector<ActivityRecord> combine_individual_activities(
-    const std::vector<ActivityRecord>& windows, const std::vector<ActivityRecord>& audio,
+    std::vector<ActivityRecord> windows, const std::vector<ActivityRecord>& audio,
     const std::vector<std::int64_t>& policies) {
   std::vector<ActivityRecord> out;
   out.reserve(windows.size() + audio.size() * 2);
@@ -97,7 +99,7 @@ std::vector<ActivityRecord> combine_individual_activities(
   size_t wi = 0;
   // The current window record as cut so far.
   std::optional<ActivityRecord> cut;
-  auto current = [&]() -> const ActivityRecord& { return cut ? *cut : windows[wi]; };
+  auto current = [&]() -> ActivityRecord& { return cut ? *cut : windows[wi]; };
   auto next_window = [&] {
     ++wi;
     cut.reset();
@@ -148,7 +150,7 @@ std::vector<ActivityRecord> combine_individual_activities(
       if (!done) push_piece(out, a, start_of(a), tail);
     } else if (policy == 1) {  // windows in front
       while (!done && wi < nw) {
-        const ActivityRecord& w = current();
+        ActivityRecord& w = current();
         const Instant s = start_of(w), e = end_of(w);
         if (s > tail) {
           push_piece(out, a, head, tail);
@@ -158,17 +160,17 @@ std::vector<ActivityRecord> combine_individual_activities(
           done = true;
         } else if (head < s) {  // e <= tail
           push_piece(out, a, head, s);
-          out.push_back(w);
+          out.push_back(std::move(w));
           head = e;
           next_window();
         } else if (e > tail) {  // s <= head: the rest of the audio is hidden
           done = true;
         } else if (head < e) {
-          out.push_back(w);
+          out.push_back(std::move(w));
           head = e;
           next_window();
         } else {  // e <= head
-          out.push_back(w);
+          out.push_back(std::move(w));
           next_window();
         }
       }
@@ -176,7 +178,7 @@ std::vector<ActivityRecord> combine_individual_activities(
     }
     // Any other stored policy: the audio record is hidden.
   }
-  for (; wi < nw; next_window()) out.push_back(current());
+  for (; wi < nw; next_window()) out.push_back(std::move(current()));
   return out;
 }
 
@@ -187,9 +189,9 @@ std::vector<ActivityRecord> get_combined_activities(ActivityStore& store,
   auto windows = store.window_records(start, end, members);
   if (policy == 0) return windows;
   auto audio = store.audio_records(start, end, members);
-  if (policy == 1) return combined_activities(audio.records, windows);
-  if (policy == 2) return combined_activities(windows, audio.records);
-  return combine_individual_activities(windows, audio.records, audio.policies);
+  if (policy == 1) return combined_activities(std::move(audio.records), std::move(windows));
+  if (policy == 2) return combined_activities(std::move(windows), std::move(audio.records));
+  return combine_individual_activities(std::move(windows), audio.records, audio.policies);
 }
 
 std::vector<ActivityRecord> get_combined_activities(db::Connection& db,

@@ -32,13 +32,15 @@ std::optional<ActivityRecord> create_activity(const ActivityRecord& source, Inst
                                               std::int64_t seconds);
 
 // Fronts are passed on whole; backs only where no front covers them, cut into
-// pieces around the fronts.
-std::vector<ActivityRecord> combined_activities(const std::vector<ActivityRecord>& fronts,
-                                                const std::vector<ActivityRecord>& backs);
+// pieces around the fronts. The lists are taken, not copied: records passed
+// on whole are moved into the answer (a year's are half a million).
+std::vector<ActivityRecord> combined_activities(std::vector<ActivityRecord> fronts,
+                                                std::vector<ActivityRecord> backs);
 
-// Each audio record laid by its own stored policy.
+// Each audio record laid by its own stored policy; the window records are
+// taken as above.
 std::vector<ActivityRecord> combine_individual_activities(
-    const std::vector<ActivityRecord>& windows, const std::vector<ActivityRecord>& audio,
+    std::vector<ActivityRecord> windows, const std::vector<ActivityRecord>& audio,
     const std::vector<std::int64_t>& policies);
 
 // The combined sequence of a range under an audio policy, from any store.
