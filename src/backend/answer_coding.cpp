@@ -21,8 +21,8 @@ constexpr int kZlibMemLevel = 8;
 bool is_codable_type(std::string_view content_type) {
   const std::string type = text::ascii_lower(content_type.substr(0, content_type.find(';')));
   return type.starts_with("text/") || type == "application/json" ||
-         type == "application/javascript" || type == "application/xml" ||
-         type == "image/svg+xml" || type.ends_with("+json") || type.ends_with("+xml");
+         type == "application/javascript" || type == "application/xml" || type == "image/svg+xml" ||
+         type.ends_with("+json") || type.ends_with("+xml");
 }
 
 std::optional<std::string> gzip_body(std::string_view body) {

@@ -101,8 +101,7 @@ bool is_encoded(const rest::Response& answer) {
 
 // A whole body of text, coded as the client accepts (see answer_coding.h);
 // false when it goes as it is.
-bool write_coded(rest::Response& answer, std::string_view accept_encoding,
-                 httplib::Response& res) {
+bool write_coded(rest::Response& answer, std::string_view accept_encoding, httplib::Response& res) {
   if (answer.body.size() < kSmallestCodedBody || !is_codable_type(answer.content_type)) {
     return false;
   }

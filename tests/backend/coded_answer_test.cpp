@@ -42,9 +42,9 @@ class CodedAnswerTest : public ApiTest {
   }
   void insert_day() {
     for (int i = 0; i < 40; ++i) {
-      insert_activities({{.start = "2024-05-01 09:" + std::string(i < 10 ? "0" : "") +
-                                   std::to_string(i) + ":00",
-                          .title = "週報 第" + std::to_string(i) + "版 レビュー待ち"}});
+      insert_activities(
+          {{.start = "2024-05-01 09:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00",
+            .title = "週報 第" + std::to_string(i) + "版 レビュー待ち"}});
     }
   }
 };
@@ -75,8 +75,8 @@ TEST_F(CodedAnswerTest, AListGoesGzippedToWhoeverTakesGzip) {
     EXPECT_EQ(r.header("Content-Encoding").value_or(""), c.coding);
     EXPECT_EQ(r.header("Vary").value_or(""), "Accept-Encoding");
     const std::string decoded = *c.coding ? gunzip(r.body) : r.body;
-    EXPECT_TRUE(decoded == plain.body) << decoded.size() << " bytes, not the plain answer's "
-                                       << plain.body.size();
+    EXPECT_TRUE(decoded == plain.body)
+        << decoded.size() << " bytes, not the plain answer's " << plain.body.size();
     if (*c.coding) EXPECT_LT(r.body.size(), plain.body.size() / 3);
   }
 }
@@ -93,7 +93,8 @@ TEST_F(CodedAnswerTest, SmallAndStreamedAnswersGoAsTheyAre) {
     db::Transaction tx(c);
     auto st = c.prepare(
         "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes, "
-        "scrolls, app, title) VALUES (datetime('2024-05-01 01:00:00', ?1 || ' seconds'), 1, 0, 0, 0, 0, 'editor', "
+        "scrolls, app, title) VALUES (datetime('2024-05-01 01:00:00', ?1 || ' seconds'), 1, 0, 0, "
+        "0, 0, 'editor', "
         "printf('%.300c', 'x') || ?1)");
     for (int i = 0; i < 5000; ++i) {
       st.bind(1, i).run();

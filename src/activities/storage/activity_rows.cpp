@@ -104,7 +104,8 @@ std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optiona
   {
     auto count = db.prepare("SELECT count(*)" + from_table(kActivityTable) + " WHERE " + within(b));
     bind_range(count, b);
-    if (count.step()) out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, count.get_int(0))));
+    if (count.step())
+      out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, count.get_int(0))));
   }
   while (st.step()) {
     ActivityRecord& r = out.emplace_back();
