@@ -10,8 +10,16 @@ export function TableWrap({ label, children }: { label?: string; children: Compo
   const el = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const node = el.current!;
+    // Measured when the observer reports the laid-out box (its first report
+    // comes before the first paint), never as the table mounts: reading the
+    // widths then forces a layout of the page, once per table of the view.
+    // The attributes change only when the answer does.
+    let scrolls: boolean | null = null;
     const check = () => {
-      if (node.scrollWidth > node.clientWidth + 1) {
+      const now = node.scrollWidth > node.clientWidth + 1;
+      if (now === scrolls) return;
+      scrolls = now;
+      if (now) {
         node.tabIndex = 0;
         node.setAttribute('role', 'region');
         node.setAttribute('aria-label', label ?? '表（横にスクロールできます）');
@@ -21,7 +29,6 @@ export function TableWrap({ label, children }: { label?: string; children: Compo
         node.removeAttribute('aria-label');
       }
     };
-    check();
     const ro = new ResizeObserver(check);
     ro.observe(node);
     if (node.firstElementChild) ro.observe(node.firstElementChild);
