@@ -88,7 +88,9 @@ mock org.kde.KWin mock_kwin.py
 K=(org.kde.KWin /KWin org.vekaro.Test)
 call "${K[@]}" Activate ssss 'Kate — メモ.txt' kate org.kde.kate "$SLEEP_PID"
 coproc KW { "$PROBE" kwin-window 2>&1; }
-RIG_PIDS+=("$KW_PID")
+# bash unsets KW_PID as soon as it sees the coprocess end: kept here
+kw_pid=$KW_PID
+RIG_PIDS+=("$kw_pid")
 ask() { echo >&"${KW[1]}"; IFS= read -r -t 20 line <&"${KW[0]}" || fail "the KWin probe did not answer"; echo "$line"; }
 # The first question loads the script, which reports the window at its start.
 [[ $(ask) == $'sleep\tKate — メモ.txt' ]] || fail "first KWin answer"
@@ -116,7 +118,7 @@ wait_until 20 reads "error: no window is active" || fail "no active window: $(as
 call "${K[@]}" SetIdle u 4000
 [[ $("$PROBE" idle screensaver) == idle ]] || fail "session idle 4 s is not idle"
 exec {KW[1]}>&-
-wait "$KW_PID" || true
+wait "$kw_pid" || true
 unset 'RIG_PIDS[-1]'
 stop_mock org.kde.KWin
 
