@@ -403,7 +403,11 @@ for (const [width, height] of WIDTHS) {
         // the year: only its days with records in the table
         await goByMenu(page, width, '年のカレンダー');
         await page.waitForURL(/\/year_calendar/);
+        // the page's arrow keys step by years once the year view is shown (a
+        // press in the frame after the click still steps the month before)
+        await settle(page);
         await page.keyboard.press('ArrowLeft');
+        await page.getByTestId('period-label').filter({ hasText: /^2023年$/ }).waitFor();
         await page.keyboard.press('ArrowRight');
         await settle(page);
         await card.locator('.chart[data-drawn]').waitFor();
