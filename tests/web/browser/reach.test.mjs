@@ -407,7 +407,10 @@ for (const [width, height] of WIDTHS) {
         // press in the frame after the click still steps the month before)
         await settle(page);
         await page.keyboard.press('ArrowLeft');
-        await page.getByTestId('period-label').filter({ hasText: /^2023年$/ }).waitFor();
+        await page
+          .getByTestId('period-label')
+          .filter({ hasText: /^2023年$/ })
+          .waitFor();
         await page.keyboard.press('ArrowRight');
         await settle(page);
         await card.locator('.chart[data-drawn]').waitFor();
