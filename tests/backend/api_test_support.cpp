@@ -250,6 +250,20 @@ void ApiTest::insert_activities(std::initializer_list<ActivityRow> rows) {
   tx.commit();
 }
 
+void ApiTest::insert_numbered_activities(int count, const std::string& values) {
+  auto c = open_db();
+  db::Transaction tx(c);
+  auto st = c.prepare(
+      "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes, "
+      "scrolls, app, title) VALUES (" +
+      values + ")");
+  for (int i = 0; i < count; ++i) {
+    st.reset();
+    st.bind(1, i).run();
+  }
+  tx.commit();
+}
+
 std::int64_t ApiTest::count_rows(const std::string& table) const {
   auto c = open_db();
   auto st = c.prepare("SELECT count(*) FROM " + db::quote_ident(table));

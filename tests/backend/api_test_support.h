@@ -131,6 +131,10 @@ class ApiTest : public ::testing::Test {
   db::Connection open_db() const;
   void insert_activities(std::initializer_list<ActivityRow> rows);
   void insert_activity(const ActivityRow& row) { insert_activities({row}); }
+  // Many window records at once, in one transaction: `values` is the SQL of
+  // the row's (start_time, duration, distance_x, distance_y, strokes, scrolls,
+  // app, title), run for ?1 = 0 .. count-1.
+  void insert_numbered_activities(int count, const std::string& values);
   std::int64_t count_rows(const std::string& table) const;
   // The first column of the first row of `sql` as text; nothing when no row
   // or null.

@@ -88,20 +88,9 @@ TEST_F(CodedAnswerTest, SmallAndStreamedAnswersGoAsTheyAre) {
   EXPECT_TRUE(small.json().is_array());
 
   // A list beyond a mebibyte streams in chunks, as it is.
-  {
-    auto c = open_db();
-    db::Transaction tx(c);
-    auto st = c.prepare(
-        "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes, "
-        "scrolls, app, title) VALUES (datetime('2024-05-01 01:00:00', ?1 || ' seconds'), 1, 0, 0, "
-        "0, 0, 'editor', "
-        "printf('%.300c', 'x') || ?1)");
-    for (int i = 0; i < 5000; ++i) {
-      st.bind(1, i).run();
-      st.reset();
-    }
-    tx.commit();
-  }
+  insert_numbered_activities(5000,
+                             "datetime('2024-05-01 01:00:00', ?1 || ' seconds'), 1, 0, 0, 0, 0, "
+                             "'editor', printf('%.300c', 'x') || ?1");
   const Reply streamed = get(day_target(), {{"Accept-Encoding", "gzip, deflate, br"}});
   ASSERT_EQ(streamed.status, 200);
   EXPECT_TRUE(streamed.header("Transfer-Encoding"));

@@ -81,17 +81,9 @@ class StreamedAnswerTest : public ApiTest {
     ApiTest::SetUp();
     log::setup_server_logging(paths().logs_dir());
     // About 8 MB of records: more than the socket buffers of both ends hold.
-    auto c = open_db();
-    db::Transaction tx(c);
-    auto st = c.prepare(
-        "INSERT INTO activities_activity (start_time, duration, distance_x, distance_y, strokes, "
-        "scrolls, app, title) VALUES (datetime('2024-01-01 00:00:00', ?1 || ' minutes'), 60, 1.5, "
-        "0, 3, 4, 'エディタ.exe', '週報 第' || ?1 || '版 レビュー待ち')");
-    for (int i = 0; i < kRows; ++i) {
-      st.bind(1, i).run();
-      st.reset();
-    }
-    tx.commit();
+    insert_numbered_activities(kRows,
+                               "datetime('2024-01-01 00:00:00', ?1 || ' minutes'), 60, 1.5, 0, 3, "
+                               "4, 'エディタ.exe', '週報 第' || ?1 || '版 レビュー待ち'");
   }
   void TearDown() override {
     ApiTest::TearDown();
