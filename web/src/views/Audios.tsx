@@ -1,7 +1,8 @@
 import { TableWrap } from '../components/TableWrap';
 import { useEffect, useState } from 'preact/hooks';
-import { api, errorMessage } from '../api';
+import { api } from '../api';
 import { Card, Empty, Loading, ErrorBox, Notice } from '../components/states';
+import { useAction } from '../components/useAction';
 import { useApi } from '../components/useApi';
 import { formatDuration } from '../lib/format';
 import type { AudioActivity, AudioSettings } from '../types';
@@ -18,24 +19,16 @@ function pairText(app: string | null, title: string | null): string {
 function AudioRow({ a, onSaved, multiDay }: { a: AudioActivity; onSaved: (a: AudioActivity) => void; multiDay: boolean }) {
   const [app, setApp] = useState(a.another_app ?? '');
   const [title, setTitle] = useState(a.another_title ?? '');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   useEffect(() => {
     setApp(a.another_app ?? '');
     setTitle(a.another_title ?? '');
   }, [a.another_app, a.another_title]);
   useUnsaved(app !== (a.another_app ?? '') || title !== (a.another_title ?? ''));
-  const save = async (patch: Partial<AudioActivity>) => {
-    setBusy(true);
-    setError(null);
-    try {
+  const save = (patch: Partial<AudioActivity>) =>
+    run(async () => {
       onSaved(await api.patch<AudioActivity>(`/api/AudioActivity/UpdateActivity/${a.id}/`, patch));
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   const options: { n: number; text: string; disabled: boolean }[] = [
     { n: 0, text: pairText(a.start_app, a.start_title), disabled: false },
     { n: 1, text: pairText(a.longest_app, a.longest_title), disabled: !a.longest_app && !a.longest_title },
@@ -192,8 +185,7 @@ const AUDIO_FIELDS: FieldDef[] = [
 function AudioSettingsForm() {
   const settings = useApi('audio-settings', () => api.get<AudioSettings>('/api/Activity/DaemonSettings/1/', { file: 'audio' }));
   const [draft, setDraft] = useState<Record<string, string>>({});
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
+  const { busy, message, run } = useAction();
   const fromData = (d: AudioSettings) => Object.fromEntries(AUDIO_FIELDS.map((f) => [f.key, d[f.key] == null ? '' : String(d[f.key])]));
   useEffect(() => {
     if (settings.data) setDraft(fromData(settings.data));
@@ -206,22 +198,15 @@ function AudioSettingsForm() {
   }).map((f) => f.key);
   const changed = settings.data ? AUDIO_FIELDS.filter((f) => (draft[f.key] ?? '') !== fromData(settings.data!)[f.key]) : [];
   useUnsaved(changed.length > 0);
-  const save = async () => {
-    setBusy(true);
-    setMessage(null);
-    try {
+  const save = () =>
+    run(async () => {
       const body: Record<string, string | number> = {};
       for (const f of changed) body[f.key] = f.type === 'text' ? draft[f.key] : Number(draft[f.key]);
       const saved = await api.patch<AudioSettings>('/api/Activity/DaemonSettings/1/', body, { file: 'audio' });
       setDraft(fromData(saved));
       settings.reload();
-      setMessage({ kind: 'ok', text: '保存しました。音声の記録は新しい設定で自動的に再開します。' });
-    } catch (e) {
-      setMessage({ kind: 'error', text: errorMessage(e) });
-    } finally {
-      setBusy(false);
-    }
-  };
+      return '保存しました。音声の記録は新しい設定で自動的に再開します。';
+    });
   return (
     <Card title="音声の記録の設定" class="span-12" id="card-audio-settings">
       {settings.loading ? (

@@ -1,20 +1,20 @@
 import { TableWrap } from '../components/TableWrap';
 import { useMemo, useState } from 'preact/hooks';
-import { api, errorMessage } from '../api';
+import { api } from '../api';
 import { Pager } from '../components/Pager';
 import { Card, Empty, Notice } from '../components/states';
+import { useAction } from '../components/useAction';
 import { useApi } from '../components/useApi';
 import { formatDuration } from '../lib/format';
 import { usePaging } from '../lib/usePaging';
-import type { CategorizedRecord, Category, Keyword, RegisteredPair } from '../types';
+import type { CategorizedRecord, Category } from '../types';
 import { keywordMatcher } from '../lib/keyword';
 import { MatchDays } from './MatchDays';
 import { GuideEntry } from './GuideEntry';
+import { CategoryTarget, registerKeyword, registerWindows, windowKey as keyOf } from './registration';
 import { Async, CategoryChip, CreatePerspective, NeedPerspective, useRange, appName } from './common';
 
 const PAGE_SIZE = 50;
-
-const keyOf = (e: CategorizedRecord) => `${e.app}\u0000${e.title}`;
 
 export function CategorizeView() {
   const r = useRange();
@@ -35,8 +35,7 @@ export function CategorizeView() {
   const [onlyUnmatched, setOnlyUnmatched] = useState(false);
   const [filter, setFilter] = useState('');
   const [target, setTarget] = useState<number | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
+  const { busy, message, run: act } = useAction();
   const [page, setPage] = usePaging(`${r.key}|${pId}|${onlyUnmatched}|${filter}`);
 
   // the filter reads as a keyword would: what it shows is what the keyword would take
@@ -75,34 +74,26 @@ export function CategorizeView() {
     setSelected(next);
   };
 
-  const run = async (what: () => Promise<string>) => {
-    setBusy(true);
-    setMessage(null);
-    try {
+  const run = (what: () => Promise<string>) =>
+    act(async () => {
       const text = await what();
-      setMessage({ kind: 'ok', text });
       setSelected(new Set());
       events.reload();
-    } catch (e) {
-      setMessage({ kind: 'error', text: errorMessage(e) });
-    } finally {
-      setBusy(false);
-    }
-  };
+      return text;
+    });
   const register = () =>
     run(async () => {
       const cat = categories.data?.find((c) => c.id === target);
       if (!cat) throw new Error('登録先のカテゴリを選んでください');
-      const body = chosen.map((e) => ({ category: cat.id, app: e.app, title: e.title }));
-      const made = await api.post<RegisteredPair[]>('/api/user_def/bulk_c_activity/', body);
-      return `${made.length}件を「${cat.name}」に登録しました`;
+      const made = await registerWindows(cat, chosen);
+      return `${made}件を「${cat.name}」に登録しました`;
     });
   const addKeyword = () =>
     run(async () => {
       const cat = categories.data?.find((c) => c.id === target);
       if (!cat) throw new Error('登録先のカテゴリを選んでください');
       const word = filter.trim();
-      await api.post<Keyword[]>('/api/user_def/bulk_c_keywords/', [{ category: cat.id, word, positive: true }]);
+      await registerKeyword(cat, word);
       setFilter('');
       return `キーワード「${word}」を「${cat.name}」に追加しました`;
     });
@@ -147,19 +138,7 @@ export function CategorizeView() {
           </span>
           <span class="spacer" />
           <span class="muted">{chosen.length}件を選択中</span>
-          <select
-            class="input"
-            aria-label="登録先のカテゴリ"
-            value={target ?? ''}
-            onChange={(e) => setTarget(Number((e.target as HTMLSelectElement).value) || null)}
-          >
-            <option value="">登録先のカテゴリ…</option>
-            {categories.data?.map((c) => (
-              <option key={c.id} value={c.id}>
-                {c.name}
-              </option>
-            ))}
-          </select>
+          <CategoryTarget categories={categories.data} value={target} onChange={setTarget} />
           <button type="button" class="btn primary" disabled={busy || !chosen.length || target === null} onClick={register}>
             カテゴリに登録
           </button>

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
 import { PALETTE } from '../components/theme';
 import { Card, Empty, ErrorBox, Loading, Notice } from '../components/states';
+import { useAction } from '../components/useAction';
 import { useApi } from '../components/useApi';
 import { getState, loadPerspectives, useAppState } from '../store';
 import { takeNewPerspectiveWish } from '../lib/intent';
@@ -50,8 +51,7 @@ function OrderedEditor({
     if (startNew) list.current?.querySelector<HTMLInputElement>('li:last-child input.grow')?.focus();
   }, []);
   const [dragFrom, setDragFrom] = useState<number | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   // the parent builds a new list on every render: follow its content, not its identity
   const saved = JSON.stringify(items);
   const shown = useRef(false);
@@ -70,17 +70,10 @@ function OrderedEditor({
     setDraft(next);
   };
   const patch = (i: number, p: Partial<Draft>) => setDraft(draft.map((d, n) => (n === i ? { ...d, ...p } : d)));
-  const save = async () => {
-    setBusy(true);
-    setError(null);
-    try {
+  const save = () =>
+    run(async () => {
       await onSave(draft);
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <div data-testid={testid}>
       <ul class="ordered" ref={list}>

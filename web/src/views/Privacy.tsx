@@ -5,6 +5,7 @@
 import { useState } from 'preact/hooks';
 import { api, errorMessage } from '../api';
 import { Card } from '../components/states';
+import { useAction } from '../components/useAction';
 import { useApi } from '../components/useApi';
 import { formatDuration, formatNumber } from '../lib/format';
 import { Async } from './common';
@@ -91,15 +92,12 @@ function CoverageView({ outcome }: { outcome: Outcome }) {
 
 function RuleForm({ onAdded }: { onAdded: () => void }) {
   const [draft, setDraft] = useState<Draft>(EMPTY);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run: act } = useAction();
   const [outcome, setOutcome] = useState<Outcome | null>(null);
   const set = (patch: Partial<Draft>) => setDraft({ ...draft, ...patch });
 
-  const run = async (kind: 'test' | 'add') => {
-    setBusy(true);
-    setError(null);
-    try {
+  const run = (kind: 'test' | 'add') =>
+    act(async () => {
       if (kind === 'test') {
         setOutcome({ kind: 'test', coverage: await api.post<Coverage>('/api/ext/privacy/test/', draft) });
       } else {
@@ -108,12 +106,7 @@ function RuleForm({ onAdded }: { onAdded: () => void }) {
         setOutcome(null);
         onAdded();
       }
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <form

@@ -3,10 +3,11 @@
 // with the time each registration would sort shown before it is made.
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { api, errorMessage } from '../api';
+import { api } from '../api';
 import { PALETTE } from '../components/theme';
 import { TableWrap } from '../components/TableWrap';
 import { Card, Empty, ErrorBox, Loading, Notice } from '../components/states';
+import { useAction } from '../components/useAction';
 import { useApi } from '../components/useApi';
 import { formatDuration, formatPercent } from '../lib/format';
 import { type GuideProgress, type GuideStep, GUIDE_STEPS, endGuide, readGuide, resumeAt, saveGuide } from '../lib/guide';
@@ -14,8 +15,9 @@ import { keywordMatcher } from '../lib/keyword';
 import { addDays, dayRangeParams, rangeLabel } from '../lib/tokyo';
 import { useUnsaved } from '../lib/unsaved';
 import { getState, loadPerspectives, navigate, setPerspective, useAppState } from '../store';
-import type { CategorizedRecord, Category, EditorItem, Keyword, RegisteredPair } from '../types';
+import type { CategorizedRecord, Category, EditorItem } from '../types';
 import { CategoryChip, appName } from './common';
+import { CategoryTarget, registerKeyword, registerWindows, windowKey } from './registration';
 
 const PERSPECTIVE_EXAMPLES = ['案件別', '作業の種類', '顧客別'];
 const CATEGORY_PLACEHOLDERS = ['例: 開発', '例: 会議・連絡', '例: 事務'];
@@ -58,8 +60,7 @@ function StepPerspective({ progress, onDone }: { progress: GuideProgress; onDone
   const s = useAppState();
   const made = s.perspectives?.find((p) => p.id === progress.perspectiveId) ?? null;
   const [name, setName] = useState(made?.name ?? '');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   const input = useRef<HTMLInputElement>(null);
   // the one thing this step asks for
   useEffect(() => input.current?.focus(), []);
@@ -67,20 +68,14 @@ function StepPerspective({ progress, onDone }: { progress: GuideProgress; onDone
   const save = async () => {
     const n = name.trim();
     if (!n) return;
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       const list = s.perspectives ?? [];
       const index = made ? list.findIndex((p) => p.id === made.id) : list.length;
       const color = made?.color ?? PALETTE[list.length % PALETTE.length];
       const answer = await api.post<EditorItem[]>('/api/user_def/perspective_editor/', [{ index, id: made?.id ?? 0, name: n, color, delete_flag: false }]);
       await loadPerspectives();
       onDone(answer[0].id);
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
   return (
     <form
@@ -131,8 +126,7 @@ function StepPerspective({ progress, onDone }: { progress: GuideProgress; onDone
 function StepCategories({ perspectiveId, onBack, onDone }: { perspectiveId: number; onBack: () => void; onDone: () => void }) {
   const existing = useApi(`guide-cat|${perspectiveId}`, () => api.get<Category[]>('/api/user_def/_Category/', { p_id: perspectiveId }));
   const [names, setNames] = useState<string[]>(['', '', '']);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useAction();
   const list = useRef<HTMLDivElement>(null);
   const fresh = names.map((n) => n.trim()).filter(Boolean);
   useUnsaved(fresh.length > 0);
@@ -142,10 +136,8 @@ function StepCategories({ perspectiveId, onBack, onDone }: { perspectiveId: numb
     // the new field once drawn
     setTimeout(() => list.current?.querySelector<HTMLInputElement>('.guide-row:last-child input')?.focus());
   };
-  const save = async () => {
-    setBusy(true);
-    setError(null);
-    try {
+  const save = () =>
+    run(async () => {
       if (fresh.length) {
         await api.post<EditorItem[]>(
           '/api/user_def/category_editor/',
@@ -161,12 +153,7 @@ function StepCategories({ perspectiveId, onBack, onDone }: { perspectiveId: numb
         setNames(['', '', '']);
       }
       onDone();
-    } catch (e) {
-      setError(errorMessage(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   if (existing.loading) return <Loading />;
   if (existing.error) return <ErrorBox message={existing.error} onRetry={existing.reload} />;
   return (
@@ -219,8 +206,6 @@ function StepCategories({ perspectiveId, onBack, onDone }: { perspectiveId: numb
   );
 }
 
-const keyOf = (e: CategorizedRecord) => `${e.app}\u0000${e.title}`;
-
 /** The applications of the records, the most used first. */
 function topApps(rows: CategorizedRecord[], n = 8): { app: string; seconds: number }[] {
   const t = new Map<string, number>();
@@ -248,8 +233,7 @@ function StepRegister({ perspectiveId, onBack, onDone }: { perspectiveId: number
   const categories = useApi(`guide-cat|${perspectiveId}`, () => api.get<Category[]>('/api/user_def/_Category/', { p_id: perspectiveId }));
   const [word, setWord] = useState('');
   const [target, setTarget] = useState<number | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
+  const { busy, message, run: act } = useAction();
   const [made, setMade] = useState(0);
   const field = useRef<HTMLInputElement>(null);
   useUnsaved(word.trim() !== '');
@@ -266,33 +250,28 @@ function StepRegister({ perspectiveId, onBack, onDone }: { perspectiveId: number
   const apps = useMemo(() => topApps(rows), [rows]);
   const category = categories.data?.find((c) => c.id === target) ?? null;
 
-  const run = async (what: () => Promise<string>) => {
-    setBusy(true);
-    setMessage(null);
-    try {
+  const run = (what: () => Promise<string>) =>
+    act(async () => {
       const text = await what();
-      setMessage({ kind: 'ok', text });
       setMade((n) => n + 1);
       setWord('');
       events.reload();
-    } catch (e) {
-      setMessage({ kind: 'error', text: errorMessage(e) });
-    } finally {
-      setBusy(false);
-    }
-  };
+      return text;
+    });
   const registerPairs = () =>
     run(async () => {
       if (!category || !matching?.length) throw new Error('登録先のカテゴリと登録するウィンドウを選んでください');
-      const body = matching.filter((e) => e.app !== 'audio_stream').map((e) => ({ category: category.id, app: e.app, title: e.title }));
-      const answer = await api.post<RegisteredPair[]>('/api/user_def/bulk_c_activity/', body);
-      return `${answer.length}組のウィンドウを「${category.name}」に登録しました`;
+      const made = await registerWindows(
+        category,
+        matching.filter((e) => e.app !== 'audio_stream'),
+      );
+      return `${made}組のウィンドウを「${category.name}」に登録しました`;
     });
   const registerWord = () =>
     run(async () => {
       const w = word.trim();
       if (!category || !w) throw new Error('登録先のカテゴリと語を選んでください');
-      await api.post<Keyword[]>('/api/user_def/bulk_c_keywords/', [{ category: category.id, word: w, positive: true }]);
+      await registerKeyword(category, w);
       return `「${w}」を含むウィンドウを「${category.name}」に分類します（これからの記録にも使われます）`;
     });
 
@@ -359,19 +338,7 @@ function StepRegister({ perspectiveId, onBack, onDone }: { perspectiveId: number
               value={word}
               onInput={(e) => setWord((e.target as HTMLInputElement).value)}
             />
-            <select
-              class="input"
-              aria-label="登録先のカテゴリ"
-              value={target ?? ''}
-              onChange={(e) => setTarget(Number((e.target as HTMLSelectElement).value) || null)}
-            >
-              <option value="">登録先のカテゴリ…</option>
-              {categories.data?.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.name}
-                </option>
-              ))}
-            </select>
+            <CategoryTarget categories={categories.data} value={target} onChange={setTarget} />
           </div>
           <div class="toolbar">
             <span class="muted" data-testid="guide-count" aria-live="polite">
@@ -405,7 +372,7 @@ function StepRegister({ perspectiveId, onBack, onDone }: { perspectiveId: number
                 </thead>
                 <tbody>
                   {matching.slice(0, 10).map((e) => (
-                    <tr key={keyOf(e)}>
+                    <tr key={windowKey(e)}>
                       <td class="ellipsis app-col">{appName(e.app)}</td>
                       <td class="ellipsis" title={e.title ?? ''}>
                         {e.title}

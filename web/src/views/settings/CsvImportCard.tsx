@@ -2,6 +2,7 @@ import { TableWrap } from '../../components/TableWrap';
 import { useEffect, useState } from 'preact/hooks';
 import { api, errorMessage } from '../../api';
 import { Card, ErrorBox, FileInput, Loading, Notice } from '../../components/states';
+import { useAction } from '../../components/useAction';
 import { useApi } from '../../components/useApi';
 import { CsvScanError, type CsvKind, scanActivityCsv } from '../../lib/csv';
 import { formatNumber } from '../../lib/format';
@@ -16,8 +17,7 @@ export function CsvImportCard() {
   const [file, setFile] = useState<File | null>(null);
   const [scan, setScan] = useState<{ startTime: number; endTime: number; dataCount: number } | null>(null);
   const [scanError, setScanError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
+  const { busy, message, run } = useAction();
 
   useEffect(() => {
     setScan(null);
@@ -42,27 +42,24 @@ export function CsvImportCard() {
 
   const upload = async () => {
     if (!file || !scan) return;
-    setBusy(true);
-    setMessage(null);
-    try {
-      const form = new FormData();
-      form.append('fileName', file.name);
-      form.append('uploadTime', toTokyoIso(Date.now()));
-      form.append('contents', file, file.name);
-      form.append('startTime', toTokyoIso(scan.startTime));
-      form.append('endTime', toTokyoIso(scan.endTime));
-      form.append('dataCount', String(scan.dataCount));
-      form.append('status', 'uploaded');
-      await api.post('/api/Activity/file_upload/', form, kind === 'audio' ? { table: 'audio' } : undefined);
-      setMessage({ kind: 'ok', text: `${file.name} を取り込みました` });
-      setFile(null);
-      history.reload();
-    } catch (e) {
-      setMessage({ kind: 'error', text: errorMessage(e) });
-      history.reload();
-    } finally {
-      setBusy(false);
-    }
+    await run(async () => {
+      try {
+        const form = new FormData();
+        form.append('fileName', file.name);
+        form.append('uploadTime', toTokyoIso(Date.now()));
+        form.append('contents', file, file.name);
+        form.append('startTime', toTokyoIso(scan.startTime));
+        form.append('endTime', toTokyoIso(scan.endTime));
+        form.append('dataCount', String(scan.dataCount));
+        form.append('status', 'uploaded');
+        await api.post('/api/Activity/file_upload/', form, kind === 'audio' ? { table: 'audio' } : undefined);
+        setFile(null);
+        return `${file.name} を取り込みました`;
+      } finally {
+        // what was taken in before a failure shows in the history too
+        history.reload();
+      }
+    });
   };
 
   return (

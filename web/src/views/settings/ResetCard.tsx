@@ -1,30 +1,23 @@
 import { useState } from 'preact/hooks';
-import { api, errorMessage } from '../../api';
+import { api } from '../../api';
 import { Card, Notice } from '../../components/states';
+import { useAction } from '../../components/useAction';
 import { loadPerspectives } from '../../store';
 
 /** Returns the database to its installed state, once the user has typed the confirmation word. */
 export function ResetCard() {
   const [armed, setArmed] = useState(false);
   const [typed, setTyped] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<{ kind: 'ok' | 'error'; text: string } | null>(null);
+  const { busy, message, run } = useAction();
   const WORD = '初期化';
-  const reset = async () => {
-    setBusy(true);
-    setMessage(null);
-    try {
+  const reset = () =>
+    run(async () => {
       await api.get('/system/init_db/');
-      setMessage({ kind: 'ok', text: 'データベースを初期状態に戻しました' });
       setArmed(false);
       setTyped('');
       void loadPerspectives();
-    } catch (e) {
-      setMessage({ kind: 'error', text: errorMessage(e) });
-    } finally {
-      setBusy(false);
-    }
-  };
+      return 'データベースを初期状態に戻しました';
+    });
   return (
     <Card title="データベースの初期化" class="span-6 danger-card" id="card-reset">
       <p class="small">

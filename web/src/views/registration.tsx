@@ -1,0 +1,42 @@
+// Registering windows to a category, as the categorize page and the set-up
+// guide both offer it: the category chosen, then either the windows
+// themselves (application and title pairs) or a keyword.
+
+import { api } from '../api';
+import type { CategorizedRecord, Category, Keyword, RegisteredPair } from '../types';
+
+/** One window (application and title) of a merged list. */
+export const windowKey = (e: Pick<CategorizedRecord, 'app' | 'title'>) => `${e.app}\u0000${e.title}`;
+
+/** Registers the windows to the category; answers how many pairs were made. */
+export async function registerWindows(category: Category, windows: Pick<CategorizedRecord, 'app' | 'title'>[]): Promise<number> {
+  const body = windows.map((e) => ({ category: category.id, app: e.app, title: e.title }));
+  return (await api.post<RegisteredPair[]>('/api/user_def/bulk_c_activity/', body)).length;
+}
+
+/** Adds the word as a keyword of the category, which sorts records to come as well. */
+export async function registerKeyword(category: Category, word: string): Promise<void> {
+  await api.post<Keyword[]>('/api/user_def/bulk_c_keywords/', [{ category: category.id, word, positive: true }]);
+}
+
+/** The choice of the category to register to. */
+export function CategoryTarget({
+  categories,
+  value,
+  onChange,
+}: {
+  categories: Category[] | null;
+  value: number | null;
+  onChange: (id: number | null) => void;
+}) {
+  return (
+    <select class="input" aria-label="登録先のカテゴリ" value={value ?? ''} onChange={(e) => onChange(Number((e.target as HTMLSelectElement).value) || null)}>
+      <option value="">登録先のカテゴリ…</option>
+      {categories?.map((c) => (
+        <option key={c.id} value={c.id}>
+          {c.name}
+        </option>
+      ))}
+    </select>
+  );
+}
