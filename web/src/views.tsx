@@ -3,7 +3,7 @@
 // when that view draws charts.
 
 import type { ComponentType } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { loadCharts } from './components/Chart';
 
 type Loader = () => Promise<ComponentType>;
@@ -84,8 +84,10 @@ export function useView(path: string): { view: ComponentType | null; error: unkn
   const [attempt, setAttempt] = useState(0);
   const entry = loadView(path);
   const shown = entry?.view !== undefined;
-  // after the commit that showed the view, whose requests are then out
-  useEffect(() => {
+  // in the commit that showed the view, right after its requests went out
+  // (a view's own layout effects run before this one of its parent): the
+  // library then loads while the server works, not after the first paint
+  useLayoutEffect(() => {
     if (shown && DRAWING.has(path)) loadCharts().catch(() => undefined);
   }, [shown, path]);
   const settled = shown || entry?.error !== undefined;

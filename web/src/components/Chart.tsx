@@ -77,9 +77,18 @@ export function Chart({ option, height = 280, label, onClick, table }: Props) {
           release();
         });
         c.on('click', (p) => clickRef.current?.(p as never));
-        ro = new ResizeObserver(() => c.resize());
-        ro.observe(node);
         c.setOption(forScheme(optionRef.current, colorScheme()), true);
+        // drawn again only when the box really changes: the observer's first
+        // report, right after this, is of the size the chart was drawn at
+        let drawnAt = { width: c.getWidth(), height: c.getHeight() };
+        ro = new ResizeObserver((entries) => {
+          const box = entries[entries.length - 1].contentRect;
+          const now = { width: Math.round(box.width), height: Math.round(box.height) };
+          if (now.width === drawnAt.width && now.height === drawnAt.height) return;
+          drawnAt = now;
+          c.resize();
+        });
+        ro.observe(node);
       },
       () => {
         if (!live) return;
