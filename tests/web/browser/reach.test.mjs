@@ -455,3 +455,30 @@ test('the page and its charts follow the system between dark and light, without 
     assert.ok((await chart.screenshot()).equals(dark.chart), 'the chart did not return to its dark colours');
   });
 });
+
+test('a chart follows its box when the window narrows and widens again', async () => {
+  await withPage(1440, 900, `/dashboard?date=${DAY}`, async (page) => {
+    await settle(page);
+    const chart = page.locator('#card-hours .chart');
+    // the canvas as wide as the box it sits in, and that box's width
+    const fitted = () =>
+      chart.evaluate((el) => {
+        const canvas = el.querySelector('canvas');
+        return canvas && canvas.clientWidth === el.clientWidth ? el.clientWidth : null;
+      });
+    const wide = await fitted();
+    assert.ok(wide, 'the chart was drawn at another width than its box');
+    for (const width of [900, 1440]) {
+      await page.setViewportSize({ width, height: 900 });
+      await page.waitForFunction(
+        ({ el, before }) => {
+          const canvas = el.querySelector('canvas');
+          return canvas && el.clientWidth !== before && canvas.clientWidth === el.clientWidth;
+        },
+        { el: await chart.elementHandle(), before: width === 900 ? wide : null },
+        { timeout: 10000 },
+      );
+    }
+    assert.equal(await fitted(), wide);
+  });
+});
