@@ -4,19 +4,12 @@
 
 #include <utility>
 
-#include "rest/url.h"
-
 namespace vk::backend {
 
 rest::Request to_request(httplib::Request& req) {
   rest::Request r;
   r.method = req.method;
-  const std::string& target = req.target.empty() ? req.path : req.target;
-  auto q = target.find('?');
-  r.raw_path = target.substr(0, q);
-  if (q != std::string::npos) r.query_string = target.substr(q + 1);
-  r.path = rest::percent_decode(r.raw_path, false).value_or(r.raw_path);
-  r.query = rest::parse_query(r.query_string);
+  r.set_target(req.target.empty() ? req.path : req.target);
   for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
   r.body = std::move(req.body);
   req.body = std::string();

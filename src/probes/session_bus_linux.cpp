@@ -3,7 +3,6 @@
 #include <systemd/sd-bus.h>
 
 #include <cstring>
-#include <filesystem>
 
 namespace vk::awatch {
 
@@ -58,20 +57,6 @@ std::optional<std::set<std::string>> session_bus_names() {
   } catch (const SessionBusError&) {
     return std::nullopt;
   }
-}
-
-std::optional<std::string> process_executable_name(long pid) {
-  if (pid <= 0) return std::nullopt;
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  if (ec) return std::nullopt;
-  std::string name = exe.filename().string();
-  const std::string deleted = " (deleted)";  // an executable replaced on disk
-  if (name.size() > deleted.size() && name.ends_with(deleted)) {
-    name.resize(name.size() - deleted.size());
-  }
-  if (name.empty()) return std::nullopt;
-  return name;
 }
 
 }  // namespace vk::awatch

@@ -44,7 +44,4 @@ class SessionBus {
 // The names on the session bus; nothing when it cannot be reached.
 std::optional<std::set<std::string>> session_bus_names();
 
-// The executable's file name of process `pid`, when it may be read.
-std::optional<std::string> process_executable_name(long pid);
-
 }  // namespace vk::awatch

@@ -13,6 +13,7 @@
 
 #include "common/text.h"
 #include "probes/app_id_name.h"
+#include "probes/process_name_linux.h"
 #include "probes/session_bus_linux.h"
 #include "probes/window_probes_linux.h"
 
@@ -70,7 +71,7 @@ class GnomeWindowProbe final : public WindowProbe {
     sd_bus_message_unref(reply);
     if (m < 0) throw WindowProbeError("the GNOME Shell extension answered in another form");
     if (auto exe = process_executable_name(pid)) {
-      s.app = text::replace_invalid_utf8(*exe);
+      s.app = *exe;
     } else if (!id.empty()) {
       s.app = app_name_for_app_id(id, desktop_entry_dirs());
     } else {

@@ -21,6 +21,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "probes/app_id_name.h"
+#include "probes/process_name_linux.h"
 #include "probes/session_bus_linux.h"
 #include "probes/window_probes_linux.h"
 
@@ -208,7 +209,7 @@ class KwinWindowProbe final : public WindowProbe {
     WindowSample s;
     s.title = std::string(text::first_line(text::replace_invalid_utf8(r.title)));
     if (auto exe = process_executable_name(r.pid)) {
-      s.app = text::replace_invalid_utf8(*exe);
+      s.app = *exe;
     } else if (!r.desktop_file.empty()) {
       s.app = app_name_for_app_id(text::replace_invalid_utf8(r.desktop_file), desktop_entry_dirs());
     } else {

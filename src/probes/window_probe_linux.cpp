@@ -11,13 +11,13 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "probes/compound_text.h"
+#include "probes/process_name_linux.h"
 #include "probes/x11_display_linux.h"
 
 namespace vk::awatch {
@@ -151,7 +151,7 @@ class X11WindowProbe final : public WindowProbe {
   std::string app_of(Window w) {
     if (auto pid = read(w, net_wm_pid_, XA_CARDINAL);
         pid && pid->format == 32 && !pid->longs.empty() && pid->longs[0] > 0) {
-      if (auto name = executable_name(pid->longs[0])) return *name;
+      if (auto name = process_executable_name(pid->longs[0])) return *name;
     }
     XClassHint hint{};
     std::string out;
@@ -161,19 +161,6 @@ class X11WindowProbe final : public WindowProbe {
       if (hint.res_class != nullptr) XFree(hint.res_class);
     }
     return out;
-  }
-
-  static std::optional<std::string> executable_name(long pid) {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (ec) return std::nullopt;
-    std::string name = exe.filename().string();
-    const std::string deleted = " (deleted)";  // an executable replaced on disk
-    if (name.size() > deleted.size() && name.ends_with(deleted)) {
-      name.resize(name.size() - deleted.size());
-    }
-    if (name.empty()) return std::nullopt;
-    return text::replace_invalid_utf8(name);
   }
 
   std::unique_ptr<x11::Display> display_;

@@ -2,7 +2,17 @@
 
 #include <strings.h>
 
+#include "rest/url.h"
+
 namespace vk::rest {
+
+void Request::set_target(std::string_view target) {
+  const auto q = target.find('?');
+  raw_path = std::string(target.substr(0, q));
+  query_string = q == std::string_view::npos ? std::string() : std::string(target.substr(q + 1));
+  path = percent_decode(raw_path, false).value_or(raw_path);
+  query = parse_query(query_string);
+}
 
 std::optional<std::string> Request::header(std::string_view name) const {
   for (const auto& [k, v] : headers) {

@@ -43,6 +43,9 @@ struct Request {
   std::vector<UploadedFile> files;
   bool multipart = false;
 
+  // Sets raw_path and query_string from the request target as sent, and path
+  // and query from them, decoded (a path that does not decode stays as sent).
+  void set_target(std::string_view target);
   // Header lookup ignoring letter case.
   std::optional<std::string> header(std::string_view name) const;
   // The last value of a query parameter, as most frameworks answer it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "activities/modules/longest_duration.h"
 #include "activities/records.h"
 #include "activities/serializers/audio_settings_serializer.h"
 #include "common/datetime.h"
@@ -188,30 +189,6 @@ std::optional<std::int64_t> id_of(const std::string& segment) {
   return id;
 }
 
-Instant sent_instant(const Json& record, const char* name) {
-  auto it = record.find(name);
-  if (it == record.end() || !it->is_string()) {
-    throw std::runtime_error(std::string("audio activity without a ") + name + " text");
-  }
-  auto t = parse_sending(it->get_ref<const std::string&>());
-  if (!t) {
-    throw std::runtime_error("time data '" + it->get<std::string>() +
-                             "' does not match format '%Y-%m-%d %H:%M:%S.%f%z'");
-  }
-  return *t;
-}
-
-void complete_audio(UserRows& rows, Json& record) {
-  if (!record.is_object()) throw std::runtime_error("an audio activity must be a JSON object");
-  Instant start = sent_instant(record, "start_time");
-  Instant end = sent_instant(record, "end_time");
-  auto longest = rows.longest_window_pair(TimeRange{start, end});
-  record["longest_app"] = longest ? Json(longest->app) : Json(nullptr);
-  record["longest_title"] = longest ? Json(longest->title) : Json(nullptr);
-  record["another_app"] = nullptr;
-  record["another_title"] = nullptr;
-}
-
 Json stored_settings(UserRows& rows) {
   if (auto text = rows.audio_settings()) return Json::parse(*text);
   return activities::AudioSettings{}.to_json();
@@ -276,10 +253,10 @@ rest::Response create_audio_activities(rest::RequestContext& ctx, UserRows& rows
   Json body = ctx.take_data();
   if (body.is_array()) {
     rest::check_record_count(body);
-    for (auto& record : body) complete_audio(rows, record);
+    for (auto& record : body) activities::complete_sent_audio(rows, record);
     return create_list(rows, kind, body);
   }
-  complete_audio(rows, body);
+  activities::complete_sent_audio(rows, body);
   StoredRow row = validate(kind, body, nullptr, std::nullopt, rows);
   const std::int64_t id = insert_one(kind, rows, row);
   return rest::Response::json_text(201, row_json(kind, id, row));

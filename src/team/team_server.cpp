@@ -7,7 +7,6 @@
 
 #include "rest/errors.h"
 #include "rest/request_context.h"
-#include "rest/url.h"
 #include "team/account_views.h"
 #include "team/analysis_views.h"
 #include "team/cookies.h"
@@ -25,12 +24,7 @@ constexpr std::size_t kMaxBody = 16 * 1024 * 1024;
 rest::Request to_request(const httplib::Request& req) {
   rest::Request r;
   r.method = req.method;
-  const std::string& target = req.target.empty() ? req.path : req.target;
-  auto q = target.find('?');
-  r.raw_path = target.substr(0, q);
-  if (q != std::string::npos) r.query_string = target.substr(q + 1);
-  r.path = rest::percent_decode(r.raw_path, false).value_or(r.raw_path);
-  r.query = rest::parse_query(r.query_string);
+  r.set_target(req.target.empty() ? req.path : req.target);
   for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
   r.body = req.body;
   return r;

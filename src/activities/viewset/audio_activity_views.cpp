@@ -1,12 +1,11 @@
 #include "activities/viewset/audio_activity_views.h"
 
-#include <stdexcept>
-
 #include "activities/modules/longest_duration.h"
 #include "activities/modules/privacy_screen.h"
 #include "activities/records.h"
 #include "activities/serializers/audio_activity_serializer.h"
 #include "activities/storage/activity_rows.h"
+#include "activities/storage/activity_store.h"
 #include "activities/viewset/screened_write.h"
 #include "common/datetime.h"
 #include "rest/query_params.h"
@@ -14,32 +13,10 @@
 #include "rest/row_stream.h"
 
 namespace vk::activities {
-namespace {
-
-Instant sent_instant(const Json& record, const char* name) {
-  auto it = record.find(name);
-  if (it == record.end() || !it->is_string()) {
-    throw std::runtime_error(std::string("audio activity without a ") + name + " text");
-  }
-  auto t = parse_sending(it->get_ref<const std::string&>());
-  if (!t) {
-    throw std::runtime_error("time data '" + it->get<std::string>() +
-                             "' does not match format '%Y-%m-%d %H:%M:%S.%f%z'");
-  }
-  return *t;
-}
-
-}  // namespace
 
 void CreateAudioActivityView::complete_record(rest::RequestContext& ctx, Json& record) {
-  if (!record.is_object()) throw std::runtime_error("an audio activity must be a JSON object");
-  Instant start = sent_instant(record, "start_time");
-  Instant end = sent_instant(record, "end_time");
-  auto longest = getLongestDurationInfo(ctx.db(), start, end);
-  record["longest_app"] = longest ? Json(longest->app) : Json(nullptr);
-  record["longest_title"] = longest ? Json(longest->title) : Json(nullptr);
-  record["another_app"] = nullptr;
-  record["another_title"] = nullptr;
+  SqliteActivityStore store(ctx.db());
+  complete_sent_audio(store, record);
   screen_audio_body(*entry_rules(ctx.paths()), record);
 }
 
