@@ -144,12 +144,7 @@ rest::Response Dispatcher::route(const rest::Request& req) const {
               "redirect. Send the request to " +
               req.path + "/ (note the trailing slash).");
         }
-        rest::Response r;
-        r.status = 301;
-        std::string location = req.raw_path + "/";
-        if (!req.query_string.empty()) location += "?" + req.query_string;
-        r.headers.emplace_back("Location", location);
-        return r;
+        return rest::Response::redirect(301, req.slashed_target());
       }
     }
     return not_found_page(req, routes_);

@@ -14,6 +14,12 @@ void Request::set_target(std::string_view target) {
   query = parse_query(query_string);
 }
 
+std::string Request::slashed_target() const {
+  std::string to = raw_path + "/";
+  if (!query_string.empty()) to += "?" + query_string;
+  return to;
+}
+
 std::optional<std::string> Request::header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
     if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return v;
@@ -60,6 +66,13 @@ Response Response::html(int status, std::string body) {
   r.status = status;
   r.content_type = "text/html; charset=utf-8";
   r.body = std::move(body);
+  return r;
+}
+
+Response Response::redirect(int status, std::string location) {
+  Response r;
+  r.status = status;
+  r.headers.emplace_back("Location", std::move(location));
   return r;
 }
 

@@ -46,6 +46,9 @@ struct Request {
   // Sets raw_path and query_string from the request target as sent, and path
   // and query from them, decoded (a path that does not decode stays as sent).
   void set_target(std::string_view target);
+  // The target with a slash added to its path, the query kept: where a GET of
+  // a path that lacks its closing slash is sent.
+  std::string slashed_target() const;
   // Header lookup ignoring letter case.
   std::optional<std::string> header(std::string_view name) const;
   // The last value of a query parameter, as most frameworks answer it.
@@ -80,6 +83,8 @@ struct Response {
   static Response json_stream(int status, BodyProducer producer);
   static Response no_content();
   static Response html(int status, std::string body);
+  // A redirect (301, 302, ...) to `location`, with no body.
+  static Response redirect(int status, std::string location);
 };
 
 }  // namespace vk::rest

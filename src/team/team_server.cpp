@@ -139,10 +139,8 @@ struct TeamServer::Impl {
       if (starts_with(rel, "api/")) {
         throw rest::PermissionDenied("認証情報が含まれていません。");
       }
-      rest::Response r;
-      r.status = 302;
-      r.headers.emplace_back("Location", config.base_path + "account/login/?next=" + req.raw_path);
-      return r;
+      return rest::Response::redirect(302,
+                                      config.base_path + "account/login/?next=" + req.raw_path);
     }
     if (unsafe(req.method) && req.header(kCsrfHeader).value_or("") != session->csrf_token) {
       throw rest::PermissionDenied("CSRF検証に失敗しました。");
@@ -151,12 +149,7 @@ struct TeamServer::Impl {
     if (auto r = user_endpoint(rel, ctx, rows)) return std::move(*r);
     if (req.method == "GET" && !rel.empty() && rel.back() != '/' &&
         user_endpoint_exists(rel + "/")) {
-      rest::Response r;
-      r.status = 301;
-      std::string to = req.raw_path + "/";
-      if (!req.query_string.empty()) to += "?" + req.query_string;
-      r.headers.emplace_back("Location", to);
-      return r;
+      return rest::Response::redirect(301, req.slashed_target());
     }
     throw rest::NotFound();
   }
