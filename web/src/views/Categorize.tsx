@@ -11,8 +11,8 @@ import type { CategorizedRecord, Category } from '../types';
 import { keywordMatcher } from '../lib/keyword';
 import { MatchDays } from './MatchDays';
 import { GuideEntry } from './GuideEntry';
-import { CategoryTarget, registerKeyword, registerWindows, windowKey as keyOf } from './registration';
-import { Async, CategoryChip, CreatePerspective, NeedPerspective, useRange, appName } from './common';
+import { CategoryTarget, WindowCells, registerKeyword, registerWindows, windowKey as keyOf } from './registration';
+import { Async, CreatePerspective, NeedPerspective, useRange } from './common';
 
 const PAGE_SIZE = 50;
 
@@ -222,15 +222,7 @@ export function CategorizeView() {
                                 onChange={() => toggle(k)}
                               />
                             </td>
-                            <td class="ellipsis app-col">{appName(e.app)}</td>
-                            <td class="ellipsis" title={e.title ?? ''}>
-                              {e.title}
-                            </td>
-                            <td class="num nowrap">{formatDuration(e.duration)}</td>
-                            <td>
-                              <CategoryChip info={e.color_info} />
-                              {e.color_info.possibility && <span class="muted small"> {e.color_info.possibility}</span>}
-                            </td>
+                            <WindowCells e={e} possibility />
                             <td class="small muted">
                               {e.color_info.eventId !== null
                                 ? '登録済み'

@@ -3,7 +3,9 @@
 // themselves (application and title pairs) or a keyword.
 
 import { api } from '../api';
+import { formatDuration } from '../lib/format';
 import type { CategorizedRecord, Category, Keyword, RegisteredPair } from '../types';
+import { CategoryChip, appName } from './common';
 
 /** One window (application and title) of a merged list. */
 export const windowKey = (e: Pick<CategorizedRecord, 'app' | 'title'>) => `${e.app}\u0000${e.title}`;
@@ -38,5 +40,22 @@ export function CategoryTarget({
         </option>
       ))}
     </select>
+  );
+}
+
+/** A merged window's cells in a table row: application, title, time, and the category it is sorted to now (with the model's confidence when asked). */
+export function WindowCells({ e, possibility = false }: { e: CategorizedRecord; possibility?: boolean }) {
+  return (
+    <>
+      <td class="ellipsis app-col">{appName(e.app)}</td>
+      <td class="ellipsis" title={e.title ?? ''}>
+        {e.title}
+      </td>
+      <td class="num nowrap">{formatDuration(e.duration)}</td>
+      <td>
+        <CategoryChip info={e.color_info} />
+        {possibility && e.color_info.possibility && <span class="muted small"> {e.color_info.possibility}</span>}
+      </td>
+    </>
   );
 }

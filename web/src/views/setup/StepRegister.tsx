@@ -13,8 +13,8 @@ import { addDays, dayRangeParams, rangeLabel } from '../../lib/tokyo';
 import { useUnsaved } from '../../lib/unsaved';
 import { useAppState } from '../../store';
 import type { CategorizedRecord, Category } from '../../types';
-import { CategoryChip, appName } from '../common';
-import { CategoryTarget, registerKeyword, registerWindows, windowKey } from '../registration';
+import { appName } from '../common';
+import { CategoryTarget, WindowCells, registerKeyword, registerWindows, windowKey } from '../registration';
 
 const SPANS = [7, 30, 90];
 
@@ -185,14 +185,7 @@ export function StepRegister({ perspectiveId, onBack, onDone }: { perspectiveId:
                 <tbody>
                   {matching.slice(0, 10).map((e) => (
                     <tr key={windowKey(e)}>
-                      <td class="ellipsis app-col">{appName(e.app)}</td>
-                      <td class="ellipsis" title={e.title ?? ''}>
-                        {e.title}
-                      </td>
-                      <td class="num nowrap">{formatDuration(e.duration)}</td>
-                      <td>
-                        <CategoryChip info={e.color_info} />
-                      </td>
+                      <WindowCells e={e} />
                     </tr>
                   ))}
                 </tbody>
