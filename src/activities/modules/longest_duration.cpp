@@ -21,15 +21,15 @@ Instant sent_instant(const Json& record, const char* name) {
 
 }  // namespace
 
-std::optional<AppTitle> getLongestDurationInfo(db::Connection& db, Instant start, Instant end) {
-  return longest_window_pair(db, TimeRange{start, end});
+std::optional<AppTitle> getLongestDurationInfo(ActivityStore& store, Instant start, Instant end) {
+  return store.longest_window_pair(TimeRange{start, end});
 }
 
 void complete_sent_audio(ActivityStore& store, Json& record) {
   if (!record.is_object()) throw std::runtime_error("an audio activity must be a JSON object");
   const Instant start = sent_instant(record, "start_time");
   const Instant end = sent_instant(record, "end_time");
-  auto longest = store.longest_window_pair(TimeRange{start, end});
+  auto longest = getLongestDurationInfo(store, start, end);
   record["longest_app"] = longest ? Json(longest->app) : Json(nullptr);
   record["longest_title"] = longest ? Json(longest->title) : Json(nullptr);
   record["another_app"] = nullptr;

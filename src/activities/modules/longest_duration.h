@@ -4,11 +4,9 @@
 
 #include <optional>
 
-#include "activities/storage/activity_rows.h"
 #include "activities/storage/activity_store.h"
 #include "common/datetime.h"
 #include "common/json.h"
-#include "common/sqlite.h"
 
 namespace vk::activities {
 
@@ -17,11 +15,11 @@ namespace vk::activities {
 // the (app, title) pair with the largest summed duration. On a tie, the pair
 // whose first record in the stretch started earliest. Nothing when no record
 // is left.
-std::optional<AppTitle> getLongestDurationInfo(db::Connection& db, Instant start, Instant end);
+std::optional<AppTitle> getLongestDurationInfo(ActivityStore& store, Instant start, Instant end);
 
 // Completes an audio record as sent by a watcher: the longest window of its
-// stretch (from `store`, null when there is none) and no name of the user's
-// own yet. Throws std::runtime_error when the record is not an object, or its
+// stretch (getLongestDurationInfo on `store`; null when there is none) and
+// no name of the user's own yet. Throws std::runtime_error when the record is not an object, or its
 // start_time or end_time is missing or not a sending time.
 void complete_sent_audio(ActivityStore& store, Json& record);
 
