@@ -11,7 +11,7 @@ import type { CategorizedRecord, Category } from '../types';
 import { keywordMatcher } from '../lib/keyword';
 import { MatchDays } from './MatchDays';
 import { GuideEntry } from './GuideEntry';
-import { CategoryTarget, WindowCells, registerKeyword, registerWindows, windowKey as keyOf } from './registration';
+import { CategoryTarget, WindowCells, registerKeywords, registerWindows, unregisterWindows, windowKey as keyOf } from './registration';
 import { Async, CreatePerspective, NeedPerspective, useRange } from './common';
 
 const PAGE_SIZE = 50;
@@ -85,7 +85,7 @@ export function CategorizeView() {
     run(async () => {
       const cat = categories.data?.find((c) => c.id === target);
       if (!cat) throw new Error('登録先のカテゴリを選んでください');
-      const made = await registerWindows(cat, chosen);
+      const made = await registerWindows(cat.id, chosen);
       return `${made}件を「${cat.name}」に登録しました`;
     });
   const addKeyword = () =>
@@ -93,15 +93,15 @@ export function CategorizeView() {
       const cat = categories.data?.find((c) => c.id === target);
       if (!cat) throw new Error('登録先のカテゴリを選んでください');
       const word = filter.trim();
-      await registerKeyword(cat, word);
+      await registerKeywords(cat.id, [word]);
       setFilter('');
       return `キーワード「${word}」を「${cat.name}」に追加しました`;
     });
   const selectShown = () => setSelected(new Set([...selected, ...rows.map(keyOf)]));
   const unregister = () =>
     run(async () => {
-      const ids = registered.map((e) => e.color_info.eventId);
-      await api.post<number[]>('/api/user_def/delete_c_activity/', ids);
+      const ids = registered.flatMap((e) => (e.color_info.eventId === null ? [] : [e.color_info.eventId]));
+      await unregisterWindows(ids);
       return `${ids.length}件の登録を解除しました`;
     });
 

@@ -1,6 +1,6 @@
 import { TableWrap } from '../components/TableWrap';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { api, errorMessage } from '../api';
+import { api } from '../api';
 import { PALETTE } from '../components/theme';
 import { Card, Empty, ErrorBox, Loading, Notice } from '../components/states';
 import { useAction } from '../components/useAction';
@@ -10,6 +10,7 @@ import { takeNewPerspectiveWish } from '../lib/intent';
 import type { Candidate, EditorItem, Keyword, NestedCategory, NestedPerspective, RegisteredPair } from '../types';
 import { useUnsaved } from '../lib/unsaved';
 import { GuideEntry } from './GuideEntry';
+import { registerKeywords, unregisterWindows } from './registration';
 
 const MODELS: { value: string; name: string }[] = [
   { value: '', name: 'ルール（登録とキーワード）' },
@@ -258,26 +259,16 @@ function CategoryDetail({ category, onChanged }: { category: NestedCategory; onC
   );
   const [word, setWord] = useState('');
   const [positive, setPositive] = useState(true);
-  const [error, setError] = useState<string | null>(null);
+  const { error, run } = useAction();
   useUnsaved(word.trim() !== '');
-  const act = async (f: () => Promise<unknown>) => {
-    setError(null);
-    try {
+  const act = (f: () => Promise<unknown>) =>
+    run(async () => {
       await f();
       onChanged();
-    } catch (e) {
-      setError(errorMessage(e));
-    }
-  };
-  const addWords = (words: string[], pos: boolean) =>
-    act(() =>
-      api.post<Keyword[]>(
-        '/api/user_def/bulk_c_keywords/',
-        words.map((w) => ({ category: category.id, word: w, positive: pos })),
-      ),
-    );
+    });
+  const addWords = (words: string[], pos: boolean) => act(() => registerKeywords(category.id, words, pos));
   const removeWord = (k: Keyword) => act(() => api.post('/api/user_def/delete_c_keywords/', [k.id]));
-  const removePair = (p: RegisteredPair) => act(() => api.post('/api/user_def/delete_c_activity/', [p.id]));
+  const removePair = (p: RegisteredPair) => act(() => unregisterWindows([p.id]));
   const words = (pos: boolean) => category.key_words.filter((k) => k.positive === pos);
   return (
     <>

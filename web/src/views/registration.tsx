@@ -11,14 +11,22 @@ import { CategoryChip, appName } from './common';
 export const windowKey = (e: Pick<CategorizedRecord, 'app' | 'title'>) => `${e.app}\u0000${e.title}`;
 
 /** Registers the windows to the category; answers how many pairs were made. */
-export async function registerWindows(category: Category, windows: Pick<CategorizedRecord, 'app' | 'title'>[]): Promise<number> {
-  const body = windows.map((e) => ({ category: category.id, app: e.app, title: e.title }));
+export async function registerWindows(categoryId: number, windows: Pick<CategorizedRecord, 'app' | 'title'>[]): Promise<number> {
+  const body = windows.map((e) => ({ category: categoryId, app: e.app, title: e.title }));
   return (await api.post<RegisteredPair[]>('/api/user_def/bulk_c_activity/', body)).length;
 }
 
-/** Adds the word as a keyword of the category, which sorts records to come as well. */
-export async function registerKeyword(category: Category, word: string): Promise<void> {
-  await api.post<Keyword[]>('/api/user_def/bulk_c_keywords/', [{ category: category.id, word, positive: true }]);
+/** Adds the words as keywords of the category (or as words that keep records out of it), which sorts records to come as well. */
+export async function registerKeywords(categoryId: number, words: string[], positive = true): Promise<void> {
+  await api.post<Keyword[]>(
+    '/api/user_def/bulk_c_keywords/',
+    words.map((word) => ({ category: categoryId, word, positive })),
+  );
+}
+
+/** Takes back the registrations of windows, by their ids. */
+export async function unregisterWindows(ids: number[]): Promise<void> {
+  await api.post<number[]>('/api/user_def/delete_c_activity/', ids);
 }
 
 /** The choice of the category to register to. */

@@ -14,7 +14,7 @@ import { useUnsaved } from '../../lib/unsaved';
 import { useAppState } from '../../store';
 import type { CategorizedRecord, Category } from '../../types';
 import { appName } from '../common';
-import { CategoryTarget, WindowCells, registerKeyword, registerWindows, windowKey } from '../registration';
+import { CategoryTarget, WindowCells, registerKeywords, registerWindows, windowKey } from '../registration';
 
 const SPANS = [7, 30, 90];
 
@@ -74,7 +74,7 @@ export function StepRegister({ perspectiveId, onBack, onDone }: { perspectiveId:
     run(async () => {
       if (!category || !matching?.length) throw new Error('登録先のカテゴリと登録するウィンドウを選んでください');
       const made = await registerWindows(
-        category,
+        category.id,
         matching.filter((e) => e.app !== 'audio_stream'),
       );
       return `${made}組のウィンドウを「${category.name}」に登録しました`;
@@ -83,7 +83,7 @@ export function StepRegister({ perspectiveId, onBack, onDone }: { perspectiveId:
     run(async () => {
       const w = word.trim();
       if (!category || !w) throw new Error('登録先のカテゴリと語を選んでください');
-      await registerKeyword(category, w);
+      await registerKeywords(category.id, [w]);
       return `「${w}」を含むウィンドウを「${category.name}」に分類します（これからの記録にも使われます）`;
     });
 
