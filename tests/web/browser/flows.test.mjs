@@ -63,6 +63,12 @@ test('change the audio settings', needs('audio_settings'), async () => {
     await field.fill('0.5');
     await page.getByRole('button', { name: '設定を保存' }).click();
     await page.getByText('保存しました。').waitFor();
+    // the saved value stays in its field, with nothing left to save
+    await page.waitForFunction(() => {
+      const input = document.querySelector('#card-audio-settings input[name=Poll_time]');
+      const button = [...document.querySelectorAll('#card-audio-settings button')].find((b) => b.textContent === '設定を保存');
+      return input?.value === '0.5' && button?.disabled;
+    });
   });
   const s = await call(server.base, 'GET', '/api/Activity/DaemonSettings/1/?file=audio');
   assert.equal(s.json.Poll_time, 0.5);

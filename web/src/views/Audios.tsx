@@ -184,26 +184,28 @@ const AUDIO_FIELDS: FieldDef[] = [
 
 function AudioSettingsForm() {
   const settings = useApi('audio-settings', () => api.get<AudioSettings>('/api/Activity/DaemonSettings/1/', { file: 'audio' }));
-  const [draft, setDraft] = useState<Record<string, string>>({});
+  // only what the user typed: the other fields show the stored values, so an
+  // answer arriving (or arriving again) never takes back an edit
+  const [edits, setEdits] = useState<Record<string, string>>({});
   const { busy, message, run } = useAction();
   const fromData = (d: AudioSettings) => Object.fromEntries(AUDIO_FIELDS.map((f) => [f.key, d[f.key] == null ? '' : String(d[f.key])]));
-  useEffect(() => {
-    if (settings.data) setDraft(fromData(settings.data));
-  }, [settings.data]);
+  const stored = settings.data ? fromData(settings.data) : null;
+  const valueOf = (key: string) => edits[key] ?? stored?.[key] ?? '';
   const invalid = AUDIO_FIELDS.filter((f) => {
-    const v = (draft[f.key] ?? '').trim();
+    const v = valueOf(f.key).trim();
     if (f.type === 'number') return v === '' || !Number.isFinite(Number(v)) || Number(v) <= 0;
     if (f.type === 'integer') return !/^\d+$/.test(v);
     return false;
   }).map((f) => f.key);
-  const changed = settings.data ? AUDIO_FIELDS.filter((f) => (draft[f.key] ?? '') !== fromData(settings.data!)[f.key]) : [];
+  const changed = stored ? AUDIO_FIELDS.filter((f) => valueOf(f.key) !== stored[f.key]) : [];
   useUnsaved(changed.length > 0);
   const save = () =>
     run(async () => {
       const body: Record<string, string | number> = {};
-      for (const f of changed) body[f.key] = f.type === 'text' ? draft[f.key] : Number(draft[f.key]);
+      for (const f of changed) body[f.key] = f.type === 'text' ? valueOf(f.key) : Number(valueOf(f.key));
       const saved = await api.patch<AudioSettings>('/api/Activity/DaemonSettings/1/', body, { file: 'audio' });
-      setDraft(fromData(saved));
+      // the saved values until the reload below brings them as stored ones
+      setEdits(fromData(saved));
       settings.reload();
       return '保存しました。音声の記録は新しい設定で自動的に再開します。';
     });
@@ -228,8 +230,8 @@ function AudioSettingsForm() {
                   class="input"
                   name={f.key}
                   inputMode={f.type === 'text' ? 'text' : 'decimal'}
-                  value={draft[f.key] ?? ''}
-                  onInput={(e) => setDraft({ ...draft, [f.key]: (e.target as HTMLInputElement).value })}
+                  value={valueOf(f.key)}
+                  onInput={(e) => setEdits({ ...edits, [f.key]: (e.target as HTMLInputElement).value })}
                 />
                 {f.hint && <small class="muted">{f.hint}</small>}
               </label>
