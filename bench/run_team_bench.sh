@@ -17,7 +17,7 @@
 #   bench/run_team_bench.sh [--watchers N] [--seconds S] [--others-per-day K] [--reps R] [--regen]
 #
 # Needs build/ve-karo-server, build/ve-karo and gen_history built (VK_BUILD names
-# another build folder) and postgresql-15. Everything runs in scratch folders
+# another build folder) and a PostgreSQL server. Everything runs in scratch folders
 # removed on exit, the cluster and both servers stopped. Sessions of the
 # simulated watchers are written into the database directly: 200 Argon2id
 # log-ins would only time the password hash.
@@ -35,8 +35,9 @@ bench_need_tools sqlite3 curl python3
 team_bin=$build/ve-karo-server
 [[ -x $team_bin ]] || die "$team_bin not found; build it first (cmake --build $build)"
 bench_need_server
-psql=/usr/lib/postgresql/15/bin/psql
-[[ -x $psql ]] || die "postgresql-15 is not installed"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/team/pg_bin.sh"
+psql=$PG_BIN/psql
+[[ -x $psql ]] || die "no PostgreSQL server is installed (scripts/install-deps.sh --test)"
 
 bench_history "$build" "$regen"
 bench_scratch vk-team-bench

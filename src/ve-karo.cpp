@@ -11,6 +11,7 @@
 #include "common/logging.h"
 #include "common/paths.h"
 #include "delivery/stand_alone.h"
+#include "probes/gnome_extension.h"
 #include "shell/options.h"
 #include "shell/port_input.h"
 #include "shell/qt/desktop.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
   }
   try {
     const AppPaths paths = with_upload_dir({get_app_dir(), shell::resource_dir(options, argv[0])});
+    // The GNOME probe installs the extension of the running shell from here.
+    awatch::set_gnome_extension_forms_dir(paths.resource_dir / "gnome-shell");
     if (options.stand_alone) return run_stand_alone(options, paths, shell::system_watchers());
     if (!options.headless) {
       if (shell::qt::can_show_windows()) {

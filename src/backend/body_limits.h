@@ -10,12 +10,10 @@
 #include <optional>
 #include <string_view>
 
-#include "rest/http.h"
+#include <filesystem>
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "http/request_reader.h"
+#include "rest/http.h"
 
 namespace vk::backend {
 
@@ -23,7 +21,7 @@ namespace vk::backend {
 // records allowed at once, at a typical size of each, takes a few MiB.
 inline constexpr std::size_t kMaxBodyBytes = 16u << 20;
 // A database or activity file sent to one of the upload endpoints, form
-// included. Its file parts are written to disk as they arrive (body_reader.h);
+// included. Its file parts are written to disk as they arrive;
 // its other parts are held in memory, together at most kMaxBodyBytes.
 inline constexpr std::size_t kMaxUploadBytes = 512u << 20;
 
@@ -41,10 +39,8 @@ rest::Response too_large(std::size_t limit);
 // the body is allowed.
 std::optional<rest::Response> refuse_oversized_body(std::string_view path, std::size_t size);
 
-// For the server library's pre-routing hook: answers 413 into `res` and
-// returns true when the declared Content-Length is beyond the limit of the
-// request's path, before any of the body is read. Bodies without a length
-// are refused as soon as they pass the limit (body_reader.h).
-bool refuse_declared_oversized_body(const httplib::Request& req, httplib::Response& res);
+// How the server takes the body of a request to `path`: within its limit,
+// the files of an upload spooled to `spool_dir` as they arrive.
+http::BodyPlan body_plan_for(std::string_view path, const std::filesystem::path& spool_dir);
 
 }  // namespace vk::backend

@@ -91,12 +91,15 @@ bool is_own_origin(const std::string& origin, const std::string& host_header) {
 Dispatcher::Dispatcher(rest::RouteTable routes, AppPaths paths)
     : routes_(std::move(routes)), paths_(std::move(paths)) {}
 
-rest::Response Dispatcher::handle(const rest::Request& req) const { return handle(req, nullptr); }
+std::optional<rest::Response> Dispatcher::admit(const rest::Request& head) const {
+  auto refusal = refuse_before_body(head);
+  if (refusal) log_reason(head, refusal->status);
+  return refusal;
+}
 
-rest::Response Dispatcher::handle(const rest::Request& req, const BodyReader& read_body) const {
+rest::Response Dispatcher::handle(const rest::Request& req) const {
   try {
     std::optional<rest::Response> r = refuse_before_body(req);
-    if (!r && read_body) r = read_body();
     if (!r) r = route(req);
     if (r->status >= 400) log_reason(req, r->status);
     return std::move(*r);

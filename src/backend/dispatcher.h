@@ -8,7 +8,6 @@
 // so every request sees the database as if requests ran one at a time.
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "backend/request_gate.h"
@@ -20,17 +19,14 @@ namespace vk::backend {
 
 class Dispatcher {
  public:
-  // Reads the request's body into the request; answers a refusal when the
-  // body cannot be taken (body_reader.h).
-  using BodyReader = std::function<std::optional<rest::Response>()>;
-
   Dispatcher(rest::RouteTable routes, AppPaths paths);
-  // A request whose body was read already.
+  // Whether a request may be taken at all, from its head alone (this
+  // machine's host name, the server's own origin): the refusal, or nothing.
+  // The server asks before it reads any body, so that no body of a refused
+  // request is ever read. Touches no database; safe on any thread.
+  std::optional<rest::Response> admit(const rest::Request& head) const;
+  // A request whose body was read already (admit() is asked again).
   rest::Response handle(const rest::Request& request) const;
-  // A request whose body is read by `read_body` once the request may be
-  // taken at all (this machine's host name, the server's own origin), so
-  // that no body of a refused request is ever read.
-  rest::Response handle(const rest::Request& request, const BodyReader& read_body) const;
 
  private:
   std::optional<rest::Response> refuse_before_body(const rest::Request& request) const;

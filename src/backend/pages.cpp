@@ -1,7 +1,6 @@
 #include "backend/pages.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -9,10 +8,14 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "http/content_coding.h"
 #include "rest/errors.h"
 
 namespace vk::backend {
 namespace fs = std::filesystem;
+using http::choose_coding;
+using http::coding_name;
+using http::ContentCoding;
 
 namespace {
 
@@ -92,63 +95,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// The weight of one Accept-Encoding element's parameters ("q=0.5"); 1 when
-// absent, nothing when malformed.
-std::optional<double> weight_of(std::string_view params) {
-  double q = 1.0;
-  while (!params.empty()) {
-    const size_t semi = params.find(';');
-    std::string_view p = trim(params.substr(0, semi));
-    params = semi == std::string_view::npos ? std::string_view() : params.substr(semi + 1);
-    if (p.size() < 2 || std::tolower(static_cast<unsigned char>(p[0])) != 'q' || p[1] != '=') {
-      continue;
-    }
-    std::string_view v = trim(p.substr(2));
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), q);
-    if (ec != std::errc() || end != v.data() + v.size() || q < 0 || q > 1) return std::nullopt;
-  }
-  return q;
-}
-
 bool is_hash_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
 }
 
 }  // namespace
-
-const char* coding_name(ContentCoding coding) {
-  switch (coding) {
-    case ContentCoding::kBrotli:
-      return "br";
-    case ContentCoding::kGzip:
-      return "gzip";
-    case ContentCoding::kIdentity:
-      break;
-  }
-  return "";
-}
-
-ContentCoding choose_coding(std::string_view accept_encoding, bool have_brotli, bool have_gzip) {
-  std::optional<double> br, gzip, any;
-  while (!accept_encoding.empty()) {
-    const size_t comma = accept_encoding.find(',');
-    std::string_view element = accept_encoding.substr(0, comma);
-    accept_encoding =
-        comma == std::string_view::npos ? std::string_view() : accept_encoding.substr(comma + 1);
-    const size_t semi = element.find(';');
-    const std::string name = text::ascii_lower(std::string(trim(element.substr(0, semi))));
-    const auto q = weight_of(semi == std::string_view::npos ? "" : element.substr(semi + 1));
-    if (!q) continue;
-    if (name == "br") br = q;
-    if (name == "gzip" || name == "x-gzip") gzip = q;
-    if (name == "*") any = q;
-  }
-  const double q_br = have_brotli ? br.value_or(any.value_or(0)) : 0;
-  const double q_gzip = have_gzip ? gzip.value_or(any.value_or(0)) : 0;
-  if (q_br > 0 && q_br >= q_gzip) return ContentCoding::kBrotli;
-  if (q_gzip > 0) return ContentCoding::kGzip;
-  return ContentCoding::kIdentity;
-}
 
 bool is_content_hashed(std::string_view relative) {
   constexpr size_t kHashLength = 8;

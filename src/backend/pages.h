@@ -44,19 +44,6 @@ std::optional<std::filesystem::path> file_inside(const std::filesystem::path& ro
 // The content type of a file by its extension.
 std::string content_type_for(const std::filesystem::path& file);
 
-// A content coding of a stored copy of a file.
-enum class ContentCoding { kIdentity, kGzip, kBrotli };
-
-// The Content-Encoding name of `coding` ("br", "gzip"; "" for identity).
-const char* coding_name(ContentCoding coding);
-
-// The coding to send given the request's Accept-Encoding and the copies at
-// hand: the accepted coding of highest weight among the copies (brotli on a
-// tie, being the smaller), else the file as it is. Coding names ignore case,
-// "x-gzip" counts as gzip, "*" stands for every coding not named, and a
-// weight of 0 refuses a coding.
-ContentCoding choose_coding(std::string_view accept_encoding, bool have_brotli, bool have_gzip);
-
 // Whether a frontend file (path relative to the frontend folder) carries its
 // content hash in its name: it lies under chunks/ or assets/ and its name
 // ends in "-" and eight characters of the hash alphabet before the extension.

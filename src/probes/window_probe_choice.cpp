@@ -85,9 +85,7 @@ WindowProbeChoice choose_window_probe(const SessionFacts& f) {
                                            "zwlr_foreign_toplevel_manager_v1"};
   }
   if (desktop_is(f.current_desktop, "gnome") && on_bus(f, "org.gnome.Shell")) {
-    std::string message =
-        "Wayland session (GNOME): the active window is read through Ve-Karo's GNOME Shell "
-        "extension (window-probe@ve-karo) on the session bus";
+    std::string message = kGnomeProbeChosen;
     if (!on_bus(f, "org.vekaro.WindowProbe")) {
       message +=
           ". Windows are not recorded until it runs: enable it with `gnome-extensions "

@@ -40,6 +40,12 @@ struct WindowProbeChoice {
   std::string message;
 };
 
+// The note of the GNOME probe when it is chosen; the probe adds what the
+// user must do when its extension does not run (gnome_extension.h).
+inline constexpr const char* kGnomeProbeChosen =
+    "Wayland session (GNOME): the active window is read through Ve-Karo's GNOME Shell "
+    "extension (window-probe@ve-karo) on the session bus";
+
 // The probe for `facts`. Pure: reads nothing but its argument.
 WindowProbeChoice choose_window_probe(const SessionFacts& facts);
 

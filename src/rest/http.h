@@ -42,6 +42,8 @@ struct Request {
   Pairs form_fields;
   std::vector<UploadedFile> files;
   bool multipart = false;
+  // The address of the connection's other end, as the server saw it.
+  std::string remote_address;
 
   // Sets raw_path and query_string from the request target as sent, and path
   // and query from them, decoded (a path that does not decode stays as sent).

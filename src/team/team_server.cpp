@@ -1,10 +1,11 @@
 #include "team/team_server.h"
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <thread>
 
+#include "http/server.h"
 #include "rest/errors.h"
 #include "rest/request_context.h"
 #include "team/account_views.h"
@@ -20,14 +21,21 @@ namespace vk::team {
 namespace {
 
 constexpr std::size_t kMaxBody = 16 * 1024 * 1024;
+// Connections one client address may hold open at once (not behind the
+// proxy, where every client has the proxy's address).
+constexpr std::size_t kConnectionsPerAddress = 256;
 
-rest::Request to_request(const httplib::Request& req) {
-  rest::Request r;
-  r.method = req.method;
-  r.set_target(req.target.empty() ? req.path : req.target);
-  for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
-  r.body = req.body;
-  return r;
+http::ServerOptions team_options(const TeamConfig& c) {
+  http::ServerOptions o;
+  o.address = c.listen_address;
+  o.workers = static_cast<std::size_t>(std::max(1, c.threads));
+  o.max_connections_per_address = c.behind_proxy ? 0 : kConnectionsPerAddress;
+  o.default_headers = {{"X-Frame-Options", "DENY"},
+                       {"X-Content-Type-Options", "nosniff"},
+                       {"Referrer-Policy", "same-origin"},
+                       {"Cross-Origin-Opener-Policy", "same-origin"},
+                       {"Cache-Control", "no-store"}};
+  return o;
 }
 
 bool unsafe(const std::string& method) {
@@ -113,18 +121,57 @@ rest::Response database_failure(const pg::PgError& e) {
 
 }  // namespace
 
-struct TeamServer::Impl {
-  explicit Impl(TeamConfig c) : config(std::move(c)), pool(config.database, config.threads) {}
+struct TeamServer::Impl final : http::Service {
+  explicit Impl(TeamConfig c)
+      : config(std::move(c)),
+        pool(config.database, config.threads),
+        http(team_options(config), *this) {}
 
-  std::string client_address(const httplib::Request& req) const { return req.remote_addr; }
+  std::string client_address(const rest::Request& req) const { return req.remote_address; }
 
-  rest::Response serve(const httplib::Request& hreq) {
-    rest::Request req = to_request(hreq);
+  Admission admit(const rest::Request& head) override {
+    Admission a;
+    if (!starts_with(head.path, config.base_path)) {
+      rest::NotFound missing;
+      a.refusal = rest::answer_for(missing);
+    }
+    a.body.limit = kMaxBody;
+    a.body.memory_limit = kMaxBody;
+    return a;
+  }
+
+  rest::Response serve(rest::Request& req) override {
+    try {
+      return serve_user(req);
+    } catch (const pg::PgError& e) {
+      spdlog::error("{} {}: {}", req.method, req.path, e.what());
+      return database_failure(e);
+    } catch (const std::exception& e) {
+      if (auto a = rest::answer_for(e)) return std::move(*a);
+      spdlog::error("{} {}: {}", req.method, req.path, e.what());
+      return server_error();
+    }
+  }
+
+  void answered(const http::Exchange& e) override {
+    const int status = e.answer.status;
+    const std::string& path = e.request.raw_path;
+    const std::string why = e.failure.empty() ? "" : " (" + e.failure + ")";
+    if (status >= 500) {
+      spdlog::error("\"{} {}\" {}{}", e.request.method, path, status, why);
+    } else if (status >= 400) {
+      spdlog::warn("\"{} {}\" {}{}", e.request.method, path, status, why);
+    } else {
+      spdlog::info("\"{} {}\" {}{}", e.request.method, path, status, why);
+    }
+  }
+
+  rest::Response serve_user(const rest::Request& req) {
     if (!starts_with(req.path, config.base_path)) throw rest::NotFound();
     const std::string rel = req.path.substr(config.base_path.size());
     AppPaths no_paths;  // the team server keeps no files; nothing here reads them
     rest::RequestContext ctx(req, no_paths, {}, rest::DbAccess::kRead);
-    AccountContext account{config, limiter, client_address(hreq)};
+    AccountContext account{config, limiter, client_address(req)};
     if (rel == "account/csrf/") return csrf_view(ctx, account);
 
     auto lease = pool.lease();
@@ -154,47 +201,11 @@ struct TeamServer::Impl {
     throw rest::NotFound();
   }
 
-  void handle(const httplib::Request& hreq, httplib::Response& res) {
-    rest::Response answer;
-    try {
-      answer = serve(hreq);
-    } catch (const pg::PgError& e) {
-      spdlog::error("{} {}: {}", hreq.method, hreq.path, e.what());
-      answer = database_failure(e);
-    } catch (const std::exception& e) {
-      if (auto a = rest::answer_for(e)) {
-        answer = std::move(*a);
-      } else {
-        spdlog::error("{} {}: {}", hreq.method, hreq.path, e.what());
-        answer = server_error();
-      }
-    }
-    res.status = answer.status;
-    for (auto& [k, v] : answer.headers) res.headers.emplace(k, v);
-    res.set_header("X-Frame-Options", "DENY");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "same-origin");
-    res.set_header("Cross-Origin-Opener-Policy", "same-origin");
-    res.set_header("Cache-Control", "no-store");
-    if (answer.stream) {
-      // No endpoint of this server streams; collect it whole all the same.
-      std::string body;
-      answer.stream([&](std::string_view piece) {
-        body.append(piece);
-        return true;
-      });
-      answer.body = std::move(body);
-    }
-    res.set_content(std::move(answer.body),
-                    answer.content_type.empty() ? "text/plain" : answer.content_type);
-  }
-
   TeamConfig config;
   pg::Pool pool;
   LoginLimiter limiter;
-  httplib::Server server;
+  http::Server http;
   std::thread thread;
-  int port = 0;
 };
 
 TeamServer::TeamServer(TeamConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
@@ -202,50 +213,20 @@ TeamServer::TeamServer(TeamConfig config) : impl_(std::make_unique<Impl>(std::mo
 TeamServer::~TeamServer() { stop(); }
 
 void TeamServer::start() {
-  auto& s = impl_->server;
-  const int threads = impl_->config.threads;
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  s.set_payload_max_length(kMaxBody);
-  s.set_read_timeout(5, 0);
-  s.set_write_timeout(5, 0);
-  s.set_keep_alive_max_count(100);
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    impl_->handle(req, res);
-  };
-  for (const char* pattern : {".*"}) {
-    s.Get(pattern, handler);
-    s.Post(pattern, handler);
-    s.Put(pattern, handler);
-    s.Patch(pattern, handler);
-    s.Delete(pattern, handler);
-  }
-  s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    if (res.status >= 500) {
-      spdlog::error("\"{} {}\" {}", req.method, req.path, res.status);
-    } else if (res.status >= 400) {
-      spdlog::warn("\"{} {}\" {}", req.method, req.path, res.status);
-    } else {
-      spdlog::info("\"{} {}\" {}", req.method, req.path, res.status);
-    }
-  });
+  std::string error;
   const auto& c = impl_->config;
-  if (c.port == 0) {
-    impl_->port = s.bind_to_any_port(c.listen_address);
-  } else {
-    impl_->port = s.bind_to_port(c.listen_address, c.port) ? c.port : -1;
-  }
-  if (impl_->port <= 0) {
+  if (!impl_->http.bind(c.port, &error)) {
     throw std::runtime_error("cannot listen on " + c.listen_address + " port " +
                              std::to_string(c.port) + " (taken, or not an address of this host)");
   }
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  impl_->thread = std::thread([this] { impl_->http.run(); });
 }
 
-int TeamServer::port() const { return impl_->port; }
+int TeamServer::port() const { return impl_->http.port(); }
 
 void TeamServer::stop() {
   if (!impl_->thread.joinable()) return;
-  impl_->server.stop();
+  impl_->http.stop();
   impl_->thread.join();
 }
 

@@ -13,12 +13,13 @@
 
 #include "backend/api_test_support.h"
 #include "backend/pages.h"
+#include "http/content_coding.h"
 
 namespace vk::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using backend::ContentCoding;
+using http::ContentCoding;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -55,7 +56,7 @@ TEST(ChooseCodingTest, TheAcceptedCopyOfHighestWeightIsSent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("Accept-Encoding: ") + c.accept);
-    EXPECT_EQ(backend::choose_coding(c.accept, c.br, c.gz), c.want);
+    EXPECT_EQ(http::choose_coding(c.accept, c.br, c.gz), c.want);
   }
 }
 

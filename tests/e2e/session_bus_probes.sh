@@ -3,9 +3,12 @@
 # scripted session bus: a private dbus-daemon with python3-dbusmock playing
 # GNOME Shell (its Ve-Karo extension and Mutter's idle monitor) and KWin (its
 # scripting interface and org.freedesktop.ScreenSaver). Titles in Japanese.
-#   session_bus_probes.sh PROBE_TOOL
+# The GNOME probe also keeps the extension in the running shell's form in the
+# user's folder and enables it where the shell allows.
+#   session_bus_probes.sh PROBE_TOOL GNOME_EXTENSION_FORMS
 set -euo pipefail
 PROBE=$(readlink -f "$1")
+export VK_GNOME_EXTENSION_FORMS=$(readlink -f "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/x11_rig.sh"
 need_tools dbus-daemon busctl
@@ -81,6 +84,67 @@ wait_until 30 on_bus org.vekaro.WindowProbe || fail "the impostor did not start:
 out=$(gnome) && fail "an impostor answered: $out"
 [[ $out == *"owned by a program other than GNOME Shell"* ]] || fail "impostor: $out"
 kill "${RIG_PIDS[-1]}"; unset 'RIG_PIDS[-1]'
+stop_mock org.gnome.Shell
+
+# The extension in the running shell's form: installed where the shell looks,
+# replaced when it is the other form, enabled where the shell knows it, and
+# the user told exactly what is left to do.
+USER_COPY="$XDG_DATA_HOME/gnome-shell/extensions/window-probe@ve-karo"
+form_of() { grep -q "^export default class" "$USER_COPY/extension.js" && echo 45 || echo 43; }
+gnome_state() { "$PROBE" gnome-state 2>&1; }
+shell() { mock org.gnome.Shell mock_gnome_shell.py "$1"; }
+
+# GNOME 48, the extension unknown to the shell (nothing installed yet).
+rm -rf "$USER_COPY"
+shell '{"extension": false, "shell_version": "48.7"}'
+out=$(gnome_state)
+[[ $(form_of) == 45 ]] || fail "GNOME 48 got the $(form_of) form"
+[[ $out == *"installed in $USER_COPY"* && $out == *"log out and in again"* ]] || fail "fresh install: $out"
+grep -q '"48"' "$USER_COPY/metadata.json" || fail "the module form does not name 48"
+stop_mock org.gnome.Shell
+
+# GNOME 44 (say, Debian 12's shell downgraded), the 45 form there: replaced by the 43 form;
+# the shell holds the old copy as out of date.
+shell '{"extension": false, "shell_version": "44.9", "ext_state": 4}'
+out=$(gnome_state)
+[[ $(form_of) == 43 ]] || fail "GNOME 44 kept the $(form_of) form"
+[[ $out == *"earlier copy"*"(now replaced)"*"log out and in again"* ]] || fail "replaced copy: $out"
+stop_mock org.gnome.Shell
+
+# Upgraded to GNOME 51, a shell newer than any the module form names: the 45 form, naming 51 too.
+shell '{"extension": false, "shell_version": "51.0"}'
+out=$(gnome_state)
+[[ $(form_of) == 45 ]] || fail "GNOME 51 got the $(form_of) form"
+grep -q '"51"' "$USER_COPY/metadata.json" || fail "the module form does not name 51"
+[[ $out == *"log out and in again"* ]] || fail "upgraded shell: $out"
+stop_mock org.gnome.Shell
+# After the log-in the shell knows it, disabled: the probe enables it and it answers at once.
+shell '{"extension": false, "shell_version": "51.0", "ext_state": 2}'
+out=$(gnome_state)
+[[ $out == *"extension (window-probe@ve-karo) on the session bus" ]] || fail "enabling: $out"
+call "${G[@]}" SetWindow sssu 'メモ' org.gnome.TextEditor org.gnome.TextEditor "$SLEEP_PID"
+[[ $(gnome) == $'sleep	メモ' ]] || fail "after enabling: $(gnome)"
+stop_mock org.gnome.Shell
+
+# The same copy, current: nothing rewritten; the user has turned user extensions off.
+before=$(stat -c %Y.%i "$USER_COPY/extension.js")
+shell '{"extension": false, "shell_version": "51.0", "ext_state": 2, "user_extensions": false}'
+out=$(gnome_state)
+[[ $(stat -c %Y.%i "$USER_COPY/extension.js") == "$before" ]] || fail "a current copy was rewritten"
+[[ $out == *"disable-user-extensions false"* ]] || fail "user extensions off: $out"
+stop_mock org.gnome.Shell
+
+# Enabled and answering: nothing to say.
+shell '{"shell_version": "51.0", "ext_state": 1}'
+out=$(gnome_state)
+[[ $out == *"on the session bus" ]] || fail "a working extension: $out"
+stop_mock org.gnome.Shell
+
+# GNOME 42: no form serves it; nothing is installed.
+rm -rf "$USER_COPY"
+shell '{"extension": false, "shell_version": "42.9"}'
+out=$(gnome_state)
+[[ $out == *"older than 43"* && ! -e $USER_COPY ]] || fail "GNOME 42: $out"
 stop_mock org.gnome.Shell
 
 # ---- KWin ---------------------------------------------------------------------

@@ -11,8 +11,9 @@ X_TEST_WINDOW=$(readlink -f "$3")
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/x11_rig.sh"
 need_tools Xvfb openbox xdotool xdpyinfo xprop curl python3
-PSQL=/usr/lib/postgresql/15/bin/psql
-[[ -x $PSQL ]] || { echo "postgresql-15 is not installed" >&2; exit 77; }
+source "$HERE/../team/pg_bin.sh"
+PSQL=$PG_BIN/psql
+[[ -x $PSQL ]] || { echo "no PostgreSQL server is installed" >&2; exit 77; }
 
 PG=/tmp/vk-team-e2e-pg-$$
 stop_pg() {

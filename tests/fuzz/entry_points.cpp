@@ -1,7 +1,5 @@
 #include "fuzz/entry_points.h"
 
-#include <httplib.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,11 +10,11 @@
 
 #include "activities/modules/activity_file_import.h"
 #include "activities/serializers/audio_settings_serializer.h"
-#include "backend/http_request.h"
 #include "common/datetime.h"
 #include "common/ini.h"
 #include "common/sqlite.h"
 #include "common/text.h"
+#include "http/request_reader.h"
 #include "privacy/rule_set.h"
 #include "probes/compound_text.h"
 #include "rest/errors.h"
@@ -57,38 +55,6 @@ const std::string& schema() {
   }();
   return text;
 }
-
-// Lets a test read raw bytes the way a connection thread of the server does.
-class RequestReader : public httplib::Server {
- public:
-  RequestReader() {
-    set_payload_max_length(1024 * 1024);
-    auto take = [this](const httplib::Request& req, httplib::Response& res) {
-      rest::Request r = backend::to_request(const_cast<httplib::Request&>(req));
-      handled_ = true;
-      size_t bytes = r.body.size();
-      for (const auto& f : r.files) bytes += f.filename.size() + f.content.size();
-      for (const auto& [k, v] : r.form_fields) bytes += k.size() + v.size();
-      res.status = 200;
-      res.set_content(std::to_string(bytes), "text/plain");
-    };
-    Get(".*", take);
-    Post(".*", take);
-    Put(".*", take);
-  }
-
-  bool read(std::string_view bytes) {
-    handled_ = false;
-    httplib::detail::BufferStream stream;
-    stream.write(bytes.data(), bytes.size());
-    bool closed = false;
-    process_request(stream, true, closed, [](httplib::Request&) {});
-    return handled_;
-  }
-
- private:
-  bool handled_ = false;
-};
 
 }  // namespace
 
@@ -142,8 +108,27 @@ int feed_csv_import(std::string_view bytes) {
 }
 
 int feed_http_request(std::string_view bytes) {
-  static RequestReader reader;
-  return reader.read(bytes) ? kRead : kRefused;
+  // As the server's loop reads a connection: the head, then the body under
+  // a plan with small limits, in the pieces a slow client might send.
+  http::RequestReader reader(8 * 1024);
+  http::BodyPlan plan;
+  plan.limit = 1024 * 1024;
+  plan.memory_limit = 1024 * 1024;
+  std::size_t at = 0;
+  std::size_t piece = 1;
+  while (at < bytes.size()) {
+    reader.feed(bytes.substr(at, piece));
+    at += piece;
+    piece = piece * 3 + 1;
+    if (reader.stage() == http::RequestReader::Stage::kAdmit) reader.admit(plan);
+  }
+  reader.end_of_input();
+  if (reader.stage() != http::RequestReader::Stage::kDone) return kRefused;
+  rest::Request r = reader.take_request();
+  size_t size = r.body.size();
+  for (const auto& f : r.files) size += f.filename.size() + f.content.size();
+  for (const auto& [k, v] : r.form_fields) size += k.size() + v.size();
+  return size <= plan.limit ? kRead : kWrong;
 }
 
 int feed_settings(std::string_view bytes) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang++-14, AddressSanitizer) in build-fuzz/
+# Builds the libFuzzer targets (clang++, AddressSanitizer) in build-fuzz/
 # and runs each on the committed corpus plus the generated seeds.
 #
 #   tests/fuzz/run_fuzzers.sh [--seconds N] [target ...]
@@ -21,13 +21,13 @@ done
 [[ ${#targets[@]} -gt 0 ]] || targets=(json_body query csv_import http_request settings uploaded_database
   compound_text)
 
-command -v clang++-14 >/dev/null || {
-  echo "run_fuzzers: clang++-14 is missing; install it with scripts/install-deps.sh --fuzz" >&2
+command -v clang++ >/dev/null || {
+  echo "run_fuzzers: clang++ is missing; install it with scripts/install-deps.sh --fuzz" >&2
   exit 1
 }
 build=$root/build-fuzz
 cmake -S "$root" -B "$build" -G Ninja -DVK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++-14 ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
 cmake --build "$build" -j2 >/dev/null
 python3 "$root/tests/fuzz/generate_seeds.py" "$build/seeds"
 mkdir -p "$build/findings"

@@ -12,22 +12,28 @@
 //                              finds the user active; then "stopped"
 //   probe_tool input           prints the input source's name and message
 //   probe_tool gnome-window    the GNOME Shell probe's answer, as window
+//   probe_tool gnome-state     what the GNOME Shell probe tells the user after
+//                              its first look (its extension installed from
+//                              $VK_GNOME_EXTENSION_FORMS, the shipped forms)
 //   probe_tool kwin-window     the KWin probe's answer, once per line read from
 //                              standard input ("error: ..." when it fails)
 //   probe_tool idle mutter|screensaver
 //                              prints "active" or "idle" from that idle time
 //
 // Exit code 1 with the error on standard error when the probe fails.
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <mutex>
 #include <string>
 
 #include "probes/audio_probe.h"
+#include "probes/gnome_extension.h"
 #include "probes/idle_sources_linux.h"
 #include "probes/input_listener.h"
 #include "probes/input_source_choice.h"
 #include "probes/window_probe.h"
+#include "probes/window_probe_choice.h"
 #include "probes/window_probes_linux.h"
 
 using namespace vk::awatch;
@@ -42,6 +48,18 @@ int main(int argc, char** argv) {
     }
     if (what == "audio") {
       std::cout << (make_audio_probe()->is_audio_active() ? "active" : "silent") << std::endl;
+      return 0;
+    }
+    if (const char* forms = std::getenv("VK_GNOME_EXTENSION_FORMS")) {
+      set_gnome_extension_forms_dir(forms);
+    }
+    if (what == "gnome-state") {
+      try {
+        make_gnome_window_probe()->get_window_info();
+      } catch (const std::exception&) {
+      }
+      auto choice = remembered_window_probe_choice();
+      std::cout << (choice ? choice->message : "") << std::endl;
       return 0;
     }
     if (what == "gnome-window") {

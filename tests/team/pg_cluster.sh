@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A throw-away PostgreSQL 15 cluster in a folder of its own, reachable only
+# A throw-away PostgreSQL cluster (the newest server installed) in a folder of its own, reachable only
 # through a Unix socket in that folder, with trust authentication for the
 # user vk. Needs no root; run as root it runs the server as nobody.
 #
@@ -8,7 +8,8 @@
 #   pg_cluster.sh stop DIR    stops it and deletes DIR
 set -euo pipefail
 
-BIN=${VK_PG_BIN:-/usr/lib/postgresql/15/bin}
+source "$(dirname "${BASH_SOURCE[0]}")/pg_bin.sh"
+BIN=$PG_BIN
 cmd=${1:?start or stop}
 dir=${2:?folder}
 
@@ -22,8 +23,8 @@ as_owner() {
 
 case "$cmd" in
   start)
-    if [[ ! -x $BIN/initdb ]]; then
-      echo "pg_cluster: no PostgreSQL 15 in $BIN (apt-get install postgresql-15)" >&2
+    if [[ -z $BIN ]]; then
+      echo "pg_cluster: no PostgreSQL server is installed (scripts/install-deps.sh --test)" >&2
       exit 77
     fi
     if [[ -d $dir/data ]]; then

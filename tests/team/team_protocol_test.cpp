@@ -52,7 +52,9 @@ TEST_F(TeamProtocolTest, LogInWithoutMatchingCsrfCookieAndHeaderIsRefused) {
   add_user("alice");
   Json creds = {{"username", "alice"}, {"password", "pw-Secret-42"}};
   TeamClient c(port_);
-  auto token = c.send("GET", "account/csrf/", std::nullopt, true).headers.find("X-CSRFToken");
+  const auto csrf = c.send("GET", "account/csrf/", std::nullopt, true);
+  auto token = csrf.headers.find("X-CSRFToken");
+  ASSERT_NE(token, csrf.headers.end());
   struct Case {
     const char* name;
     bool cookie;
