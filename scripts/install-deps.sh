@@ -24,8 +24,9 @@ TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-
   sway foot wtype util-linux dbus-daemon python3-dbusmock libcpp-httplib-dev
   # The release's own PostgreSQL (15 on Debian 12, 17 on Debian 13).
   postgresql
-  # A second wlroots compositor for the Wayland test, where the release has it (Debian 13).
-  labwc)
+  # A second wlroots compositor for the Wayland test and its window tool, where
+  # the release has them (Debian 13).
+  labwc wlrctl)
 # The real GNOME Shell and KWin of the opt-in desktop test (tests/e2e/real_compositors.sh),
 # with the test tools: gjs runs gnome-extensions' service, GTK 3's bindings the test windows.
 DESKTOP_PACKAGES=(gnome-shell gjs kwin-wayland python3-gi gir1.2-gtk-3.0)
@@ -45,7 +46,7 @@ case "${1:-}" in
 esac
 
 # Packages that one of the two releases lacks: installed where apt offers them.
-OPTIONAL=(labwc)
+OPTIONAL=(labwc wlrctl)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 offered() { [[ -n $(apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ && $2 != "(none)" {print $2}') ]]; }

@@ -4,20 +4,23 @@
 # GTK windows with Japanese titles (opt-in: configure with -DVK_REAL_DESKTOP=ON;
 # scripts/install-deps.sh --desktop installs the desktops).
 #
-# GNOME Shell (--headless --virtual-monitor): Ve-Karo's extension installed
-# in the user's folder, enabled with gnome-extensions; focus moved by Alt+Tab
-# typed through Mutter's remote-desktop interface; idle time from Mutter's
-# real idle monitor. The shell needs logind on a system bus: python3-dbusmock's
-# logind template on a private one.
-# KWin (kwin_wayland --virtual): the probe loads its script through
-# org.kde.kwin.Scripting; focus moved by a KWin script of the test; the idle
-# signal the Wayland session offers, which tells when input stops.
+# GNOME Shell (--headless --virtual-monitor): the probe installs Ve-Karo's
+# extension in the form of the running shell in the user's folder and says
+# that a new log-in is needed (the shell started again); a copy of the other
+# form is found out of date, replaced and reported; after the next log-in the
+# probe enables the extension itself; focus moved by Alt+Tab typed through
+# Mutter's remote-desktop interface; idle time from Mutter's real idle
+# monitor. The shell needs logind on a system bus: python3-dbusmock's logind
+# template on a private one.
+# KWin (kwin_wayland --virtual; Plasma 5 or 6): the probe loads its script
+# through org.kde.kwin.Scripting; focus moved by a KWin script of the test;
+# the idle signal the Wayland session offers, which tells when input stops.
 #
 # Either desktop missing is skipped with a message (both missing: exit 77).
-#   real_compositors.sh PROBE_TOOL GNOME_EXTENSION_DIR
+#   real_compositors.sh PROBE_TOOL GNOME_EXTENSION_FORMS
 set -euo pipefail
 PROBE_BUILT=$(readlink -f "$1")
-EXTENSION=$(readlink -f "$2")
+FORMS_BUILT=$(readlink -f "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/x11_rig.sh"
 need_tools dbus-daemon busctl setpriv
@@ -41,6 +44,7 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 mkdir -p "$WORK/tools"
 cp "$PROBE_BUILT" "$HERE/wayland_window.py" "$HERE/dbus/mutter_keys.py" "$WORK/tools/"
+cp -r "$FORMS_BUILT" "$WORK/tools/gnome-shell"
 chmod -R a+rX "$WORK/tools"
 PROBE="$WORK/tools/probe_tool"
 # The app the probes name for a window of wayland_window.py: its process's executable.
@@ -53,7 +57,7 @@ desktop() {
   mkdir -p "$D/run" "$D/home"
   chmod 700 "$D/run"
   AS=("${USER_AS[@]}" env -i PATH="$PATH" HOME="$D/home" XDG_RUNTIME_DIR="$D/run" LANG=C.UTF-8
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$D/bus")
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$D/bus" VK_GNOME_EXTENSION_FORMS="$WORK/tools/gnome-shell")
 }
 own() { if [[ ${#USER_AS[@]} -gt 0 ]]; then chown -R nobody:nogroup "$D"; fi; }
 bus_up() { "${AS[@]}" busctl --user list >/dev/null 2>&1; }
@@ -77,8 +81,8 @@ RAN=()
 run_gnome() {
   desktop gnome
   WL=vk-gnome
-  mkdir -p "$D/home/.local/share/gnome-shell/extensions"
-  cp -r "$EXTENSION" "$D/home/.local/share/gnome-shell/extensions/window-probe@ve-karo"
+  local copy="$D/home/.local/share/gnome-shell/extensions/window-probe@ve-karo"
+  mkdir -p "$D/home"
   own
   # logind, which the shell asks at its start, on a system bus of the test's own.
   bg "${AS[@]}" dbus-daemon --session --nofork --address="unix:path=$D/system" >"$D/system.log" 2>&1
@@ -89,21 +93,59 @@ run_gnome() {
   logind_up() { "${AS[@]}" busctl --address="unix:path=$D/system" list --no-legend | grep -q '^org.freedesktop.login1 '; }
   wait_until 30 logind_up || fail "the logind mock did not start: $(cat "$D/logind.log")"
   start_session_bus
-  bg "${AS[@]}" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$D/system" gnome-shell --headless --wayland --no-x11 \
-    --virtual-monitor 1280x800 --wayland-display "$WL" >"$D/shell.log" 2>&1
-  local shell=${RIG_PIDS[-1]}
-  # The shell is up once its extension system knows the extension.
-  shell_knows() {
-    "${AS[@]}" busctl --user call org.gnome.Shell /org/gnome/Shell org.gnome.Shell.Extensions \
-      GetExtensionInfo s window-probe@ve-karo 2>/dev/null | grep -q '"uuid"'
+  # A log-in: the shell started on the session's bus; `shell` is its pid.
+  local shell="" logins=0
+  shell_up() {
+    "${AS[@]}" busctl --user get-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell.Extensions \
+      ShellVersion >/dev/null 2>&1
   }
-  wait_until 180 shell_knows || fail "GNOME Shell did not start: $(tail -30 "$D/shell.log")"
+  log_in() {
+    logins=$((logins + 1))
+    bg "${AS[@]}" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$D/system" gnome-shell --headless --wayland --no-x11 \
+      --virtual-monitor 1280x800 --wayland-display "$WL" >"$D/shell-$logins.log" 2>&1
+    shell=${RIG_PIDS[-1]}
+    wait_until 180 shell_up || fail "GNOME Shell did not start: $(tail -30 "$D/shell-$logins.log")"
+  }
+  shell_gone() { ! kill -0 "$shell" 2>/dev/null; }
+  log_out() {
+    kill "$shell"
+    wait_until 60 shell_gone || fail "GNOME Shell did not end"
+    unset 'RIG_PIDS[-1]'
+    "${AS[@]}" busctl --user list >/dev/null  # the bus outlives the shell
+  }
+  state_of() {
+    "${AS[@]}" busctl --user call org.gnome.Shell /org/gnome/Shell org.gnome.Shell.Extensions \
+      GetExtensionInfo s window-probe@ve-karo 2>/dev/null | grep -o '"state" d [0-9]*' | awk '{print $3}'
+  }
+  log_in
+  local version major want other
+  version=$("${AS[@]}" busctl --user get-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell.Extensions ShellVersion | awk '{print $2}' | tr -d '"')
+  major=${version%%.*}
+  if ((major >= 45)); then want=45 other=43; else want=43 other=45; fi
+  form_of() { grep -q '^export default class' "$copy/extension.js" && echo 45 || echo 43; }
 
-  # Installed, not enabled: the probe says how to enable it.
+  # Missing: the probe installs the shell's form and says a new log-in is needed.
   local out
-  out=$(answer gnome-window)
-  [[ $out == *"gnome-extensions enable window-probe@ve-karo"* ]] || fail "GNOME, extension not enabled: $out"
-  "${AS[@]}" gnome-extensions enable window-probe@ve-karo || fail "gnome-extensions enable failed"
+  out=$(answer gnome-state)
+  [[ -f $copy/extension.js && $(form_of) == "$want" ]] || fail "GNOME $version, installed form: $(ls -R "$copy" 2>&1)"
+  [[ $out == *"installed in $copy"*"log out and in again"* ]] || fail "GNOME $version, fresh install: $out"
+  # The other form in its place (a shell upgraded from 44, or a copy of an
+  # older program): the shell finds it out of date; the probe replaces it.
+  rm -rf "$copy"
+  cp -r "$WORK/tools/gnome-shell/$other/window-probe@ve-karo" "$copy"
+  own
+  log_out
+  log_in
+  [[ $(state_of) == 4 ]] || fail "GNOME $version, the other form was not out of date: state $(state_of)"
+  out=$(answer gnome-state)
+  [[ $(form_of) == "$want" ]] || fail "GNOME $version, the out-of-date copy was kept"
+  [[ $out == *"earlier copy"*"(now replaced)"*"log out and in again"* ]] || fail "GNOME $version, out of date: $out"
+  # The next log-in: the shell knows the right copy, and the probe enables it.
+  log_out
+  log_in
+  out=$(answer gnome-state)
+  [[ $out == *"extension (window-probe@ve-karo) on the session bus" ]] || fail "GNOME $version, enabling: $out"
+  [[ $(state_of) == 1 ]] || fail "GNOME $version, not enabled: state $(state_of)"
   # The shell shows its overview at the start, where no window has the focus.
   gnome_reads() {
     "${AS[@]}" busctl --user set-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell \
@@ -111,7 +153,7 @@ run_gnome() {
     reads gnome-window "$1"
   }
   wait_until 60 gnome_reads "no window is active" \
-    || fail "GNOME, no window: $(answer gnome-window; tail -20 "$D/shell.log")"
+    || fail "GNOME, no window: $(answer gnome-window; tail -20 "$D/shell-$logins.log")"
 
   open_window editor-a "Alpha 週報 — 第3四半期"
   local pid_a=$WINDOW_PID
@@ -151,8 +193,8 @@ run_gnome() {
   wait_until 30 reads idle mutter idle || fail "GNOME, never idle: $(answer idle mutter)"
   key_wakes() { "${AS[@]}" "$PY" "$WORK/tools/mutter_keys.py" ffe1 && reads idle mutter active; }
   wait_until 30 key_wakes || fail "GNOME, a key did not end the idle time: $(answer idle mutter)"
-  kill -0 "$shell" || fail "GNOME Shell ended: $(tail -20 "$D/shell.log")"
-  RAN+=("GNOME Shell $(gnome-shell --version | awk '{print $3}')")
+  kill -0 "$shell" || fail "GNOME Shell ended: $(tail -20 "$D/shell-$logins.log")"
+  RAN+=("GNOME Shell $version")
 }
 
 # ---- KWin ---------------------------------------------------------------------
@@ -187,8 +229,11 @@ run_kwin() {
   local n=0
   activate() {
     n=$((n + 1))
-    printf 'for (const c of workspace.clientList()) if (c.resourceClass == "%s") workspace.activeClient = c;\n' \
-      "$1" >"$D/activate-$n.js"
+    # Plasma 6 names windows and the active one differently from Plasma 5.
+    printf '%s\n' "const all = workspace.windowList ? workspace.windowList() : workspace.clientList();" \
+      "for (const c of all) if (c.resourceClass == \"$1\") {" \
+      "  if (workspace.windowList) workspace.activeWindow = c; else workspace.activeClient = c;" \
+      "}" >"$D/activate-$n.js"
     chmod a+r "$D/activate-$n.js"
     "${AS[@]}" busctl --user call org.kde.KWin /Scripting org.kde.kwin.Scripting loadScript ss \
       "$D/activate-$n.js" "ve-karo-test-$n" >/dev/null

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# The window probe of wlroots compositors against sway's headless backend:
-# the window in front, as focus moves between two foot windows, one with a
-# Japanese title; then the window watcher of `ve-karo --headless` on the same
-# desktop, whose focus changes become activity records. The compositor's idle
-# signal (org_kde_kwin_idle on sway 1.7) is the watcher's input there: three
+# The window probe of wlroots compositors against a headless compositor
+# (sway, or labwc): the window in front, as focus moves between two foot
+# windows, one with a Japanese title; then the window watcher of `ve-karo
+# --headless` on the same desktop, whose focus changes become activity
+# records. The compositor's idle signal (org_kde_kwin_idle on sway 1.7,
+# ext-idle-notify-v1 on later ones) is the watcher's input there: three
 # minutes without input become a blank period, and keys typed through a
 # virtual keyboard (wtype) end it.
-#   wayland_probe.sh PROBE_TOOL VE_KARO
+#   wayland_probe.sh PROBE_TOOL VE_KARO [sway|labwc]
 set -euo pipefail
 PROBE=$(readlink -f "$1")
 BIN=$(readlink -f "$2")
+WHICH=${3:-sway}
 source "$(dirname "$0")/wayland_rig.sh"
-need_tools sway swaymsg foot wtype setpriv sqlite3 python3 curl
+need_compositor "$WHICH"
+need_tools wtype setpriv sqlite3 python3 curl
 unset DISPLAY
 
-start_sway
+start_compositor "$WHICH"
 # The window probe's answer: true when it reads `want` within ten seconds.
 reads() { [[ $("$PROBE" window 2>&1) == "$1" ]]; }
 window_reads() { wait_until 10 reads "$1"; }
@@ -27,13 +30,13 @@ open_foot editor-a "Alpha 週報 — 第3四半期"
 window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "first window: $("$PROBE" window 2>&1)"
 open_foot editor-b "Beta 議事録"
 window_reads $'editor-b\tBeta 議事録' || fail "second window: $("$PROBE" window 2>&1)"
-sway_focus editor-a
+focus_window editor-a
 window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "focus back: $("$PROBE" window 2>&1)"
-sway_focus editor-b
+focus_window editor-b
 window_reads $'editor-b\tBeta 議事録' || fail "focus again: $("$PROBE" window 2>&1)"
 
 # ---- input source -----------------------------------------------------------
-# sway 1.7 offers no ext-idle-notify; nobody here may read /dev/input.
+# sway 1.7 offers only KDE's idle protocol; nobody here may read /dev/input.
 source=$("$PROBE" input 2>&1) || fail "no input source: $source"
 [[ ${source%%$'\t'*} == org_kde_kwin_idle || ${source%%$'\t'*} == ext-idle-notify-v1 ]] \
   || fail "input source: $source"
@@ -49,7 +52,7 @@ sql_answers() { [[ -n $(sql "$1" 2>/dev/null) ]]; }
 wait_sql() { wait_until "$2" sql_answers "$1" && sql "$1"; }
 logged() { grep -q -- "$1" "$D/logs/daemon.log"; }
 
-sway_focus editor-a
+focus_window editor-a
 window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "before the watcher: $("$PROBE" window 2>&1)"
 cd "$WORK/cwd"
 bg "$BIN" --headless >"$WORK/out" 2>"$WORK/err"
@@ -58,11 +61,11 @@ wait_until 60 logged "VeKaro.awatch.ActionRecorder" \
   || fail "the window watcher took no sample: $(cat "$WORK/err"; tail -20 "$D/logs/daemon.log")"
 logged "zwlr_foreign_toplevel_manager_v1" || fail "the Wayland probe was not chosen: $(grep window_probe "$D/logs/daemon.log")"
 
-sway_focus editor-b
+focus_window editor-b
 row=$(wait_sql "SELECT app || '|' || title FROM activities_activity WHERE app = 'editor-a'" 30) \
   || fail "no record for editor-a: $(sql 'SELECT * FROM activities_activity'; tail -5 "$D/logs/daemon.log")"
 [[ $row == "editor-a|Alpha 週報 — 第3四半期" ]] || fail "editor-a stored as $row"
-sway_focus editor-a
+focus_window editor-a
 row=$(wait_sql "SELECT app || '|' || title FROM activities_activity WHERE app = 'editor-b'" 30) \
   || fail "no record for editor-b: $(sql 'SELECT * FROM activities_activity')"
 [[ $row == "editor-b|Beta 議事録" ]] || fail "editor-b stored as $row"
@@ -90,4 +93,4 @@ wait_sql "SELECT id FROM activities_activity WHERE app = 'blank'" 30 >/dev/null 
 gap=$(sql "SELECT abs((julianday(b.start_time) - julianday(a.start_time)) * 86400 - a.duration) <= 1
   FROM activities_activity a, activities_activity b WHERE a.id = $cut AND b.app = 'blank' AND b.title = 'blank'")
 [[ $gap == 1 ]] || fail "the blank record does not start where the cut record ends: $(sql 'SELECT app, title, start_time, duration FROM activities_activity')"
-echo "PASS: wlroots window probe, watcher and idle signal on sway"
+echo "PASS: wlroots window probe, watcher and idle signal on $WHICH"

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The Debian package on a clean system. Builds it (scripts/package.sh), checks
-# it with lintian and desktop-file-validate, then in a fresh Debian 12 root
-# (debootstrap --variant=minbase bookworm, from the host's Debian mirror):
+# it with lintian and desktop-file-validate and that it carries both forms of
+# the GNOME Shell extension, then in a fresh root of the release (debootstrap
+# --variant=minbase, from the host's Debian mirror; the host's own release
+# unless --release names another, for which --deb must name a package built
+# there, e.g. by tests/release/debian_root.sh trixie -- scripts/package.sh):
 #   installs it with apt-get, as an ordinary user starts `ve-karo --headless`,
 #   reads /api/ and /dashboard, uploads a file (it must land in ~/.ve-karo/media
 #   and be served), stops the program with SIGINT (exit 0), checks that no
 #   file of the package changed, then removes the package (apt-get remove),
 #   purges it (dpkg --purge) and checks that ~/.ve-karo is untouched.
 #
-#   tests/package/clean_install.sh [--deb FILE] [--keep-root]
+#   tests/package/clean_install.sh [--deb FILE] [--release bookworm|trixie] [--keep-root]
 #
 # Needs root and the network; installs debootstrap, lintian and
 # desktop-file-utils on the host when missing. The bootstrapped root is kept
-# as a tarball in /var/tmp/ve-karo-package-test (delete it to start over), so
+# as a tarball per release in /var/tmp/ve-karo-package-test (delete it to start over), so
 # later runs only unpack it. The program runs in a network namespace of its
 # own, so its port never meets another program's.
 set -euo pipefail
@@ -97,11 +100,13 @@ fi
 # --- On the host -----------------------------------------------------------
 DEB=""
 KEEP=0
+RELEASE=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 while (($#)); do
   case "$1" in
     --deb) DEB=$(readlink -f "$2"); shift 2 ;;
+    --release) RELEASE=$2; shift 2 ;;
     --keep-root) KEEP=1; shift ;;
-    *) echo "usage: $0 [--deb FILE] [--keep-root]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--deb FILE] [--release bookworm|trixie] [--keep-root]" >&2; exit 2 ;;
   esac
 done
 [[ $(id -u) -eq 0 ]] || fail "needs root (debootstrap, chroot, mount)"
@@ -136,25 +141,35 @@ trap cleanup EXIT
 step "lintian"
 lintian --display-info --pedantic "$DEB" || fail "lintian found errors"
 
+step "both forms of the GNOME Shell extension"
+for api in 43 45; do
+  for f in extension.js metadata.json; do
+    dpkg-deb -c "$DEB" | grep -q " ./usr/share/ve-karo/gnome-shell/$api/window-probe@ve-karo/$f\$" \
+      || fail "the package lacks gnome-shell/$api/window-probe@ve-karo/$f"
+  done
+done
+echo "usr/share/ve-karo/gnome-shell/43 and 45: present"
+
 step "desktop-file-validate"
 dpkg-deb -x "$DEB" "$WORK/unpacked"
 desktop-file-validate "$WORK/unpacked/usr/share/applications/ve-karo.desktop" \
   || fail "the desktop entry is not valid"
 echo "ve-karo.desktop: valid"
 
-# The host's Debian archive and security archive, as apt knows them.
+# The host's Debian archive and security archive, as apt knows them (they
+# serve every release).
 MIRROR=${VK_DEBIAN_MIRROR:-$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' \
-  | awk '$1 == "bookworm" { print $2; exit }')}
+  | awk '$1 !~ /security/ && $2 ~ /debian\/?$/ { print $2; exit }')}
 SECURITY=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' \
-  | awk '$1 == "bookworm-security" { print $2; exit }')
-[[ -n $MIRROR ]] || fail "no bookworm mirror in the host's apt sources (set VK_DEBIAN_MIRROR)"
+  | awk '$1 ~ /-security$/ { print $2; exit }')
+[[ -n $MIRROR ]] || fail "no Debian mirror in the host's apt sources (set VK_DEBIAN_MIRROR)"
 
-TARBALL="$CACHE/bookworm-minbase.tar"
+TARBALL="$CACHE/$RELEASE-minbase.tar"
 if [[ ! -f $TARBALL ]]; then
-  step "debootstrap --variant=minbase bookworm from $MIRROR"
+  step "debootstrap --variant=minbase $RELEASE from $MIRROR"
   mkdir -p "$CACHE"
   rm -rf --one-file-system "$CACHE/bootstrap"
-  debootstrap --variant=minbase bookworm "$CACHE/bootstrap" "$MIRROR"
+  debootstrap --variant=minbase "$RELEASE" "$CACHE/bootstrap" "$MIRROR"
   tar --numeric-owner -C "$CACHE/bootstrap" -cf "$TARBALL.part" .
   mv "$TARBALL.part" "$TARBALL"
   rm -rf --one-file-system "$CACHE/bootstrap"
@@ -166,9 +181,9 @@ step "unpacking a fresh root"
 mkdir -p "$ROOT"
 tar --numeric-owner -C "$ROOT" -xpf "$TARBALL"
 {
-  echo "deb $MIRROR bookworm main"
-  echo "deb $MIRROR bookworm-updates main"
-  if [[ -n $SECURITY ]]; then echo "deb $SECURITY bookworm-security main"; fi
+  echo "deb $MIRROR $RELEASE main"
+  echo "deb $MIRROR $RELEASE-updates main"
+  if [[ -n $SECURITY ]]; then echo "deb $SECURITY $RELEASE-security main"; fi
 } >"$ROOT/etc/apt/sources.list"
 cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mount -t proc proc "$ROOT/proc"
@@ -218,4 +233,4 @@ for action in "apt-get remove -y -q ve-karo" "dpkg --purge ve-karo"; do
   echo "~/.ve-karo untouched"
 done
 
-step "clean install: ok"
+step "clean install on $RELEASE: ok"
