@@ -22,6 +22,8 @@ command -v npm >/dev/null 2>&1 || BUILD_PACKAGES+=(npm)
 # Extra tools the test suite and the benchmark drive.
 TEST_PACKAGES=(clang-format curl python3 procps xvfb xauth chromium fonts-droid-fallback python3-sklearn imagemagick trayer xdotool x11-utils openbox pulseaudio pulseaudio-utils sox
   sway foot wtype util-linux dbus-daemon python3-dbusmock libcpp-httplib-dev
+  # The cross compiler that builds the Windows probes and autostart in a test.
+  g++-mingw-w64-x86-64-posix
   # The release's own PostgreSQL (15 on Debian 12, 17 on Debian 13).
   postgresql
   # A second wlroots compositor for the Wayland test and its window tool, where

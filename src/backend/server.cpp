@@ -46,12 +46,6 @@ void log_request(const http::Exchange& e) {
   }
 }
 
-// Requests served at once. Reading a request holds none of them (the
-// server's loop reads every request whole first); each runs an endpoint and
-// writes its answer. Reads run side by side; the dispatcher keeps writes in
-// one order.
-constexpr std::size_t kWorkers = 32;
-
 // The listening socket's queue of connections not yet accepted: 16 clients
 // connecting at once (a dashboard page loading its views while the watchers
 // post) would overflow a short one, and an overflowing connection waits a
@@ -62,7 +56,7 @@ http::ServerOptions local_options() {
   http::ServerOptions o;
   o.address = "127.0.0.1";
   o.backlog = kListenBacklog;
-  o.workers = kWorkers;
+  o.workers = kServerWorkers;
   o.default_headers = {{"X-Frame-Options", "DENY"},
                        {"X-Content-Type-Options", "nosniff"},
                        {"Referrer-Policy", "same-origin"},

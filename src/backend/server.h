@@ -1,6 +1,6 @@
 // The local HTTP server: 127.0.0.1 only, one request per connection.
 //
-// Requests are served on a pool of connection threads. They behave as if
+// One loop thread reads every request; a pool of workers serves them. They behave as if
 // served one at a time where it matters: reads run side by side, each on a
 // snapshot of the database; writes run one at a time, in one order; a request
 // that rewrites the database wholesale runs alone (Dispatcher, RequestGate).
@@ -11,12 +11,18 @@
 // another thread; stop() may be called at any time, also before run().
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "common/paths.h"
 
 namespace vk::backend {
+
+// Requests served at once. Reading a request holds none of them (the
+// server's loop reads every request whole first); each runs an endpoint and
+// writes its answer.
+inline constexpr std::size_t kServerWorkers = 32;
 
 class Server {
  public:

@@ -31,11 +31,12 @@ bool is_encoded(const rest::Response& answer) {
 
 std::string head_of(const rest::Response& answer, const rest::Pairs& default_headers,
                     const rest::Pairs& extra) {
-  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " +
-                     reason_phrase(answer.status) + "\r\n";
+  std::string head =
+      "HTTP/1.1 " + std::to_string(answer.status) + " " + reason_phrase(answer.status) + "\r\n";
   auto add = [&head](const std::string& k, const std::string& v) {
     // A header must not break the answer's framing.
-    if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos) {
+    if (k.find_first_of("\r\n:") != std::string::npos ||
+        v.find_first_of("\r\n") != std::string::npos) {
       return;
     }
     head += k + ": " + v + "\r\n";
@@ -51,7 +52,9 @@ std::string head_of(const rest::Response& answer, const rest::Pairs& default_hea
 }
 
 // Statuses that never carry a body.
-bool bodiless(int status) { return status == 204 || status == 304 || (status >= 100 && status < 200); }
+bool bodiless(int status) {
+  return status == 204 || status == 304 || (status >= 100 && status < 200);
+}
 
 std::string chunk_size(std::size_t n) {
   char hex[32];
@@ -99,29 +102,52 @@ WrittenAnswer write_stream(rest::Response& answer, const rest::Request& request,
 
 const char* reason_phrase(int status) {
   switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    case 507: return "Insufficient Storage";
-    default: return status >= 500 ? "Server Error" : status >= 400 ? "Client Error" : "OK";
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    case 507:
+      return "Insufficient Storage";
+    default:
+      return status >= 500 ? "Server Error" : status >= 400 ? "Client Error" : "OK";
   }
 }
 

@@ -78,7 +78,6 @@ ContentCoding choose_coding(std::string_view accept_encoding, bool have_brotli, 
   return ContentCoding::kIdentity;
 }
 
-
 bool is_codable_type(std::string_view content_type) {
   const std::string type = text::ascii_lower(content_type.substr(0, content_type.find(';')));
   return type.starts_with("text/") || type == "application/json" ||

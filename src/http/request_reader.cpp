@@ -3,8 +3,8 @@
 #include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
 
-#include <limits>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "common/spool_file.h"
@@ -40,7 +40,9 @@ rest::Response unreadable_body() {
   return *rest::answer_for(refused);
 }
 
-error_code stopped() { return boost::system::errc::make_error_code(boost::system::errc::operation_canceled); }
+error_code stopped() {
+  return boost::system::errc::make_error_code(boost::system::errc::operation_canceled);
+}
 
 }  // namespace
 
@@ -171,8 +173,8 @@ class RequestReader::Parser : public bhttp::basic_parser<true> {
   bool body_refused = false;
 
  private:
-  void on_request_impl(bhttp::verb, beast::string_view method, beast::string_view target,
-                       int v, error_code&) override {
+  void on_request_impl(bhttp::verb, beast::string_view method, beast::string_view target, int v,
+                       error_code&) override {
     owner_.request_.method = std::string(method);
     owner_.request_.set_target(std::string_view(target.data(), target.size()));
     version = v;
@@ -190,8 +192,7 @@ class RequestReader::Parser : public bhttp::basic_parser<true> {
     return take(body, ec);
   }
   void on_chunk_header_impl(std::uint64_t, beast::string_view, error_code&) override {}
-  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body,
-                                 error_code& ec) override {
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, error_code& ec) override {
     return take(body, ec);
   }
   void on_finish_impl(error_code&) override {}

@@ -39,11 +39,11 @@ struct BodyPlan {
 class RequestReader {
  public:
   enum class Stage {
-    kHead,      // reading the request line and headers
-    kAdmit,     // the head is in; waiting for admit()
-    kBody,      // reading the body
-    kDone,      // the whole request is in
-    kFailed,    // refused: refusal() is the answer
+    kHead,    // reading the request line and headers
+    kAdmit,   // the head is in; waiting for admit()
+    kBody,    // reading the body
+    kDone,    // the whole request is in
+    kFailed,  // refused: refusal() is the answer
   };
 
   // `remote_address` is the connection's other end (rest::Request's).

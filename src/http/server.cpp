@@ -16,8 +16,8 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <stdexcept>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -344,8 +344,7 @@ struct Server::Impl {
   void check_deadlines() {
     const auto now = Clock::now();
     const std::uint64_t quota = static_cast<std::uint64_t>(options.body_min_rate) *
-                                static_cast<std::uint64_t>(options.body_rate_window.count()) /
-                                1000;
+                                static_cast<std::uint64_t>(options.body_rate_window.count()) / 1000;
     std::vector<Connection*> late;
     for (auto& [fd, c] : connections) {
       switch (c->phase) {
@@ -458,8 +457,7 @@ Server::Server(ServerOptions options, Service& service)
   impl_->epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
   impl_->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (impl_->epoll_fd < 0 || impl_->wake_fd < 0) {
-    throw std::runtime_error(std::string("cannot make the server's loop: ") +
-                             std::strerror(errno));
+    throw std::runtime_error(std::string("cannot make the server's loop: ") + std::strerror(errno));
   }
 }
 

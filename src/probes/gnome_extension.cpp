@@ -69,8 +69,9 @@ fs::path shipped_gnome_extension(const fs::path& dir, GnomeExtensionForm form) {
 
 GnomeExtensionFiles gnome_extension_files(const fs::path& dir, int major) {
   const auto form = gnome_extension_form_for(major);
-  if (!form) throw std::runtime_error("no form of the extension serves GNOME Shell " +
-                                      std::to_string(major));
+  if (!form)
+    throw std::runtime_error("no form of the extension serves GNOME Shell " +
+                             std::to_string(major));
   const fs::path shipped = shipped_gnome_extension(dir, *form);
   GnomeExtensionFiles files;
   files.extension_js = read_or_empty(shipped / "extension.js");
@@ -87,7 +88,8 @@ GnomeExtensionFiles gnome_extension_files(const fs::path& dir, int major) {
     }
     int newest = 0;
     for (const auto& v : metadata["shell-version"]) {
-      if (v.is_string()) newest = std::max(newest, gnome_shell_major(v.get<std::string>()).value_or(0));
+      if (v.is_string())
+        newest = std::max(newest, gnome_shell_major(v.get<std::string>()).value_or(0));
     }
     if (major > newest) {
       metadata["shell-version"].push_back(std::to_string(major));
@@ -116,8 +118,10 @@ GnomeExtensionInstall install_gnome_extension(const fs::path& extensions_dir,
   try {
     fs::create_directories(extensions_dir);
     const std::string suffix = "." + std::to_string(::getpid());
-    const fs::path fresh = extensions_dir / ("." + std::string(kGnomeExtensionUuid) + ".new" + suffix);
-    const fs::path old = extensions_dir / ("." + std::string(kGnomeExtensionUuid) + ".old" + suffix);
+    const fs::path fresh =
+        extensions_dir / ("." + std::string(kGnomeExtensionUuid) + ".new" + suffix);
+    const fs::path old =
+        extensions_dir / ("." + std::string(kGnomeExtensionUuid) + ".old" + suffix);
     fs::remove_all(fresh);
     fs::remove_all(old);
     fs::create_directory(fresh);
@@ -134,7 +138,8 @@ GnomeExtensionInstall install_gnome_extension(const fs::path& extensions_dir,
 }
 
 std::string gnome_extension_message(const GnomeExtensionFacts& f) {
-  const std::string name = std::string("Ve-Karo's GNOME Shell extension (") + kGnomeExtensionUuid + ")";
+  const std::string name =
+      std::string("Ve-Karo's GNOME Shell extension (") + kGnomeExtensionUuid + ")";
   const std::string relog = "log out and in again (GNOME Shell reads extensions only at log-in)";
   if (f.shell_major && !gnome_extension_form_for(*f.shell_major)) {
     return "Windows are not recorded: GNOME Shell " + std::to_string(*f.shell_major) +

@@ -82,18 +82,18 @@ enum GnomeExtensionState {
 
 // What the probe found out and did at its start.
 struct GnomeExtensionFacts {
-  std::optional<int> shell_major;  // nothing: the shell's version could not be read
-  bool forms_shipped = false;      // the program's copies were found
+  std::optional<int> shell_major;                // nothing: the shell's version could not be read
+  bool forms_shipped = false;                    // the program's copies were found
   std::optional<GnomeExtensionInstall> install;  // nothing: not tried, or failed
   std::string install_error;                     // why it failed
   std::filesystem::path user_copy;               // where it is (or was to be) installed
   // The shell's state of the extension; nothing when the shell does not know
   // it (installed during this session), or could not be asked.
   std::optional<int> state;
-  std::string shell_error;                       // the shell's "error" for it
-  std::optional<bool> user_extensions_enabled;   // nothing: not known
-  std::optional<bool> enabled_now;               // EnableExtension was asked: its answer
-  bool answering = false;  // the extension answers on the session bus
+  std::string shell_error;                      // the shell's "error" for it
+  std::optional<bool> user_extensions_enabled;  // nothing: not known
+  std::optional<bool> enabled_now;              // EnableExtension was asked: its answer
+  bool answering = false;                       // the extension answers on the session bus
 };
 
 // What the user is told: empty when windows are recorded and nothing needs

@@ -10,6 +10,7 @@
 #include "rest/request_context.h"
 #include "team/account_views.h"
 #include "team/analysis_views.h"
+#include "team/client_address.h"
 #include "team/cookies.h"
 #include "team/login_limiter.h"
 #include "team/pg/pg.h"
@@ -127,8 +128,6 @@ struct TeamServer::Impl final : http::Service {
         pool(config.database, config.threads),
         http(team_options(config), *this) {}
 
-  std::string client_address(const rest::Request& req) const { return req.remote_address; }
-
   Admission admit(const rest::Request& head) override {
     Admission a;
     if (!starts_with(head.path, config.base_path)) {
@@ -171,7 +170,7 @@ struct TeamServer::Impl final : http::Service {
     const std::string rel = req.path.substr(config.base_path.size());
     AppPaths no_paths;  // the team server keeps no files; nothing here reads them
     rest::RequestContext ctx(req, no_paths, {}, rest::DbAccess::kRead);
-    AccountContext account{config, limiter, client_address(req)};
+    AccountContext account{config, limiter, client_address(req, config.behind_proxy)};
     if (rel == "account/csrf/") return csrf_view(ctx, account);
 
     auto lease = pool.lease();

@@ -47,7 +47,7 @@ TEST_F(RecordingViewTest, APauseHoldsForItsLengthAndEndsOnRequest) {
     auto file_pause = read_pause(recording_pause_file(paths().data_dir),
                                  *parse_iso_input(j["paused_since"].get<std::string>()));
     ASSERT_TRUE(file_pause);
-    EXPECT_EQ(format_iso(file_pause->until), j["paused_until"]);
+    EXPECT_EQ(format_iso(file_pause->until), j["paused_until"].get<std::string>());
     EXPECT_EQ(state()["paused_until"], j["paused_until"]);
   }
   Reply r = del("/api/ext/recording/");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/api_test_support.h"
+#include "backend/server.h"
 #include "testing/wait_until.h"
 
 namespace vk::testing {
@@ -56,9 +57,8 @@ class SlowClientTest : public ApiTest {
   std::atomic<int> connected_{0};
 };
 
-TEST_F(SlowClientTest, TricklingClientsLeaveOthersServed) {
-  // More of them than the server has connection threads before the mend.
-  start_trickling_clients(12);
+TEST_F(SlowClientTest, MoreTricklingClientsThanWorkersLeaveOthersServed) {
+  start_trickling_clients(static_cast<int>(backend::kServerWorkers) + 8);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(get("/api/").status, 200);
 }
 

@@ -222,8 +222,9 @@ TEST_F(RequestReaderTest, AnUploadPastALimitOrMalformedKeepsNothing) {
       {"a form never closed", good.substr(0, good.size() - 8), 400},
       {"a part without its disposition", "--xYz\r\nContent-Type: text/plain\r\n\r\nx\r\n--xYz--",
        400},
-      {"garbage after a delimiter", "--xYz\r\nContent-Disposition: form-data; name=a\r\n\r\n1\r\n"
-                                    "--xYzGARBAGE",
+      {"garbage after a delimiter",
+       "--xYz\r\nContent-Disposition: form-data; name=a\r\n\r\n1\r\n"
+       "--xYzGARBAGE",
        400},
       {"a well-formed upload", good, std::nullopt},
   };

@@ -21,11 +21,16 @@ TEST(GnomeExtension, TheFormFollowsTheShellsMajorVersion) {
     std::optional<GnomeExtensionForm> form;
   };
   const Case cases[] = {
-      {"43.9", 43, GnomeExtensionForm::kLegacy},  {"44.10", 44, GnomeExtensionForm::kLegacy},
-      {"45.0", 45, GnomeExtensionForm::kModule},  {"48.7", 48, GnomeExtensionForm::kModule},
-      {"49.beta", 49, GnomeExtensionForm::kModule}, {"51", 51, GnomeExtensionForm::kModule},
-      {"42.9", 42, std::nullopt},                 {"3.38.4", 3, std::nullopt},
-      {"", std::nullopt, std::nullopt},           {"beta", std::nullopt, std::nullopt},
+      {"43.9", 43, GnomeExtensionForm::kLegacy},
+      {"44.10", 44, GnomeExtensionForm::kLegacy},
+      {"45.0", 45, GnomeExtensionForm::kModule},
+      {"48.7", 48, GnomeExtensionForm::kModule},
+      {"49.beta", 49, GnomeExtensionForm::kModule},
+      {"51", 51, GnomeExtensionForm::kModule},
+      {"42.9", 42, std::nullopt},
+      {"3.38.4", 3, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"beta", std::nullopt, std::nullopt},
       {"123456", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -39,15 +44,15 @@ TEST(GnomeExtension, TheFormFollowsTheShellsMajorVersion) {
 class GnomeExtensionFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (auto [api, shells, js] : {std::tuple{"43", R"(["43", "44"])", "function init() {}"},
-                                   std::tuple{"45", R"(["45", "46", "47", "48", "49"])",
-                                              "export default class X {}"}}) {
+    for (auto [api, shells, js] :
+         {std::tuple{"43", R"(["43", "44"])", "function init() {}"},
+          std::tuple{"45", R"(["45", "46", "47", "48", "49"])", "export default class X {}"}}) {
       const fs::path dir = forms() / api / kGnomeExtensionUuid;
       fs::create_directories(dir);
       write_file_atomic(dir / "extension.js", js);
-      write_file_atomic(dir / "metadata.json",
-                        std::string(R"({"uuid": "window-probe@ve-karo", "shell-version": )") +
-                            shells + "}");
+      write_file_atomic(
+          dir / "metadata.json",
+          std::string(R"({"uuid": "window-probe@ve-karo", "shell-version": )") + shells + "}");
     }
   }
   fs::path forms() const { return scratch_.path() / "forms"; }
@@ -62,7 +67,8 @@ TEST_F(GnomeExtensionFiles, AreThoseOfTheShellsFormAndNameANewerShell) {
   EXPECT_EQ(gnome_extension_files(forms(), 44).extension_js, "function init() {}");
   const auto module = gnome_extension_files(forms(), 48);
   EXPECT_EQ(module.extension_js, "export default class X {}");
-  EXPECT_EQ(module.metadata_json, read_file(forms() / "45" / kGnomeExtensionUuid / "metadata.json"));
+  EXPECT_EQ(module.metadata_json,
+            read_file(forms() / "45" / kGnomeExtensionUuid / "metadata.json"));
   const Json newer = Json::parse(gnome_extension_files(forms(), 51).metadata_json);
   EXPECT_EQ(newer["shell-version"].back(), "51");
   EXPECT_EQ(newer["shell-version"].size(), 6u);
@@ -99,49 +105,67 @@ TEST(GnomeExtensionMessage, NamesWhatIsLeftToDoInEachState) {
     std::vector<std::string> says;  // empty: nothing to say
   };
   const Case cases[] = {
-      {"answering", [](auto& f) {
+      {"answering",
+       [](auto& f) {
          f.install = GnomeExtensionInstall::kCurrent;
          f.state = 1;
          f.answering = true;
-       }, {}},
-      {"answering an old copy", [](auto& f) {
+       },
+       {}},
+      {"answering an old copy",
+       [](auto& f) {
          f.install = GnomeExtensionInstall::kUpdated;
          f.state = 1;
          f.answering = true;
-       }, {"was updated for GNOME Shell 48", "log out and in again"}},
-      {"installed now", [](auto& f) { f.install = GnomeExtensionInstall::kInstalled; },
+       },
+       {"was updated for GNOME Shell 48", "log out and in again"}},
+      {"installed now",
+       [](auto& f) { f.install = GnomeExtensionInstall::kInstalled; },
        {"installed in /home/u/.local/share/gnome-shell/extensions/window-probe@ve-karo",
         "log out and in again", "enables it by itself"}},
-      {"out of date", [](auto& f) {
+      {"out of date",
+       [](auto& f) {
          f.install = GnomeExtensionInstall::kUpdated;
          f.state = kGnomeExtensionOutOfDate;
-       }, {"earlier copy", "(now replaced)", "log out and in again"}},
-      {"failed in the shell", [](auto& f) {
+       },
+       {"earlier copy", "(now replaced)", "log out and in again"}},
+      {"failed in the shell",
+       [](auto& f) {
          f.install = GnomeExtensionInstall::kCurrent;
          f.state = kGnomeExtensionError;
          f.shell_error = "TypeError: x";
-       }, {"failed in GNOME Shell (TypeError: x)", "log out and in again"}},
-      {"enabled, silent", [](auto& f) {
+       },
+       {"failed in GNOME Shell (TypeError: x)", "log out and in again"}},
+      {"enabled, silent",
+       [](auto& f) {
          f.install = GnomeExtensionInstall::kCurrent;
          f.state = kGnomeExtensionEnabled;
-       }, {"enabled but it does not answer", "log out and in again"}},
-      {"refused to enable", [](auto& f) {
+       },
+       {"enabled but it does not answer", "log out and in again"}},
+      {"refused to enable",
+       [](auto& f) {
          f.install = GnomeExtensionInstall::kCurrent;
          f.state = kGnomeExtensionDisabled;
          f.enabled_now = false;
-       }, {"gnome-extensions enable window-probe@ve-karo"}},
-      {"user extensions off", [](auto& f) {
+       },
+       {"gnome-extensions enable window-probe@ve-karo"}},
+      {"user extensions off",
+       [](auto& f) {
          f.install = GnomeExtensionInstall::kCurrent;
          f.state = kGnomeExtensionDisabled;
          f.user_extensions_enabled = false;
-       }, {"disable-user-extensions false"}},
-      {"folder not writable", [](auto& f) { f.install_error = "cannot write /x"; },
+       },
+       {"disable-user-extensions false"}},
+      {"folder not writable",
+       [](auto& f) { f.install_error = "cannot write /x"; },
        {"cannot write /x", "writable"}},
       {"copies missing", [](auto& f) { f.forms_shipped = false; }, {"reinstall Ve-Karo"}},
-      {"version unknown", [](auto& f) {
+      {"version unknown",
+       [](auto& f) {
          f.shell_major.reset();
          f.forms_shipped = false;
-       }, {"gnome-extensions enable window-probe@ve-karo", "log out and in again"}},
+       },
+       {"gnome-extensions enable window-probe@ve-karo", "log out and in again"}},
       {"too old", [](auto& f) { f.shell_major = 42; }, {"older than 43", "GNOME on Xorg"}},
   };
   for (const auto& c : cases) {

@@ -137,6 +137,39 @@ TEST_F(TeamProtocolTest, WrongPasswordStartsNoSessionAndRepeatedFailuresAreStopp
   EXPECT_EQ(TeamClient(port_).login("nobody", "pw-Secret-42"), 400);
 }
 
+// Behind the TLS proxy every connection is the proxy's: the log-in limits
+// count the address the proxy put last in X-Forwarded-For.
+class BehindProxyTest : public TeamServerTest {
+ protected:
+  void configure(team::TeamConfig& c) override { c.behind_proxy = true; }
+  std::unique_ptr<TeamClient> via_proxy(const std::string& forwarded_for) {
+    auto c = std::make_unique<TeamClient>(port_);
+    c->always_send("X-Forwarded-For", forwarded_for);
+    return c;
+  }
+};
+
+TEST_F(BehindProxyTest, OneClientsFailuresLockOutThatClientOnly) {
+  add_user("bob");
+  // Twenty failures of one client, under twenty names, each with another
+  // hop of its own making before the proxy's.
+  for (int i = 0; i < 20; ++i) {
+    auto c = via_proxy("192.0.2." + std::to_string(i) + ", 203.0.113.7");
+    EXPECT_EQ(c->login("name-" + std::to_string(i), "wrong-password"), 400) << i;
+  }
+  // A forged earlier hop does not escape the limit of that client...
+  EXPECT_EQ(via_proxy("198.51.100.1, 203.0.113.7")->login("name-x", "wrong-password"), 429);
+  EXPECT_EQ(via_proxy("203.0.113.7")->login("bob", "pw-Secret-42"), 429);
+  // ...nor does a forged first header: the proxy's, the last, counts.
+  auto twice = via_proxy("198.51.100.2");
+  twice->always_send("X-Forwarded-For", "203.0.113.7");
+  EXPECT_EQ(twice->login("bob", "pw-Secret-42"), 429);
+  // Another client behind the same proxy is not locked out, whatever it
+  // claims before the proxy's hop.
+  EXPECT_EQ(via_proxy("203.0.113.7, 203.0.113.8")->login("bob", "pw-Secret-42"), 200);
+  EXPECT_EQ(via_proxy("2001:db8::1")->login("bob", "pw-Secret-42"), 200);
+}
+
 TEST_F(TeamProtocolTest, ExpiredAndEndedSessionsAnswer403) {
   add_user("alice");
   auto c = logged_in("alice");

@@ -104,6 +104,7 @@ TeamReply TeamClient::exchange(const std::string& method, const std::string& rel
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(30, 0);
   httplib::Headers h(headers.begin(), headers.end());
+  h.insert(always_.begin(), always_.end());
   if (with_cookies) {
     std::string cookie;
     for (const auto& [k, v] : cookies_) cookie += (cookie.empty() ? "" : "; ") + k + "=" + v;
@@ -150,6 +151,10 @@ TeamReply TeamClient::exchange(const std::string& method, const std::string& rel
   return reply;
 }
 
+void TeamClient::always_send(const std::string& name, const std::string& value) {
+  always_.emplace(name, value);
+}
+
 int TeamClient::login(const std::string& user, const std::string& password) {
   auto csrf = exchange("GET", "account/csrf/", std::nullopt, true, {}, false);
   auto it = csrf.headers.find("X-CSRFToken");
@@ -191,6 +196,7 @@ void TeamServerTest::SetUp() {
   config.database = db_->conninfo();
   config.secure_cookies = false;
   config.threads = 4;
+  configure(config);
   server_ = std::make_unique<team::TeamServer>(config);
   server_->start();
   port_ = server_->port();

@@ -66,6 +66,9 @@ class TeamClient {
 
   std::map<std::string, std::string>& cookies() { return cookies_; }
   std::string base_url() const;
+  // A header sent with every request of this client from now on (a proxy's
+  // X-Forwarded-For, say).
+  void always_send(const std::string& name, const std::string& value);
 
  private:
   TeamReply exchange(const std::string& method, const std::string& rel,
@@ -74,6 +77,7 @@ class TeamClient {
   int port_;
   std::string base_;
   std::map<std::string, std::string> cookies_;
+  std::multimap<std::string, std::string> always_;
 };
 
 // A fresh database with the schema, and the server over it on a free port
@@ -82,6 +86,8 @@ class TeamServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Changes the server's configuration before it starts.
+  virtual void configure(team::TeamConfig&) {}
 
   // Adds an account; answers its id.
   std::int64_t add_user(const std::string& name, const std::string& password = "pw-Secret-42");
