@@ -26,7 +26,7 @@ async function withPage(path, fn) {
   const { page, problems } = await openPage(browser.context, `${server.base}${path}`);
   try {
     await fn(page);
-    assert.deepEqual(unexpectedProblems(problems, new Set()), { pageErrors: [], consoleErrors: [], failed: [] });
+    assert.deepEqual(unexpectedProblems(problems), { pageErrors: [], consoleErrors: [], failed: [] });
   } finally {
     await page.close();
   }

@@ -1,17 +1,17 @@
 // What a user does on the dashboard, end to end against the real server.
-// A flow whose endpoints this server does not offer yet is skipped, naming them.
+// Every endpoint the flows use must answer first: a flow never skips.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
-import { DAY, RESOURCES, call, launchBrowser, openPage, probe, screenshot, settle, startServer, unexpectedProblems } from './harness.mjs';
+import { DAY, RESOURCES, call, expectEndpoints, launchBrowser, openPage, screenshot, settle, startServer, unexpectedProblems } from './harness.mjs';
 import { seedHistory, seedPerspective } from './seed.mjs';
 
 const server = await startServer();
 await seedHistory(server.base, { from: '2024-04-22', to: '2024-05-10' });
 const perspective = await seedPerspective(server.base);
-const available = await probe(server.base);
+await expectEndpoints(server.base);
 const browser = await launchBrowser();
 if (perspective !== null) await browser.context.addInitScript((id) => localStorage.setItem('ve-karo.perspective', String(id)), perspective);
 
@@ -20,17 +20,11 @@ after(async () => {
   await server.stop();
 });
 
-/** `{ skip: reason }` when any of the named endpoints is missing, else `{}`. */
-function needs(...names) {
-  const lacking = names.filter((n) => !available.ok[n]);
-  return lacking.length ? { skip: `waits for the server's ${lacking.join(', ')}` } : {};
-}
-
 async function withPage(path, fn) {
   const { page, problems } = await openPage(browser.context, `${server.base}${path}`);
   try {
     await fn(page);
-    assert.deepEqual(unexpectedProblems(problems, available.missing), { pageErrors: [], consoleErrors: [], failed: [] });
+    assert.deepEqual(unexpectedProblems(problems), { pageErrors: [], consoleErrors: [], failed: [] });
   } finally {
     await page.close();
   }
@@ -38,7 +32,7 @@ async function withPage(path, fn) {
 
 const dayRange = `start=${encodeURIComponent(`${DAY} 00:00:00.000000`)}&end=${encodeURIComponent(`${DAY} 23:59:59.999999`)}`;
 
-test('relabel an audio stretch and choose how it lies over the windows', needs('audio_list'), async () => {
+test('relabel an audio stretch and choose how it lies over the windows', async () => {
   await withPage(`/audios?date=${DAY}`, async (page) => {
     const row = page.getByTestId('audio-row').first();
     await row.getByLabel('自分で付けるアプリ名').fill('会議');
@@ -57,7 +51,7 @@ test('relabel an audio stretch and choose how it lies over the windows', needs('
   assert.equal(list.json[0].show_policy, 2);
 });
 
-test('change the audio settings', needs('audio_settings'), async () => {
+test('change the audio settings', async () => {
   await withPage(`/audios?date=${DAY}`, async (page) => {
     const field = page.locator('#card-audio-settings input[name=Poll_time]');
     await field.fill('0.5');
@@ -74,7 +68,7 @@ test('change the audio settings', needs('audio_settings'), async () => {
   assert.equal(s.json.Poll_time, 0.5);
 });
 
-test('the audio policy of the header is kept in the settings record', needs('system_settings'), async () => {
+test('the audio policy of the header is kept in the settings record', async () => {
   await withPage(`/audios?date=${DAY}`, async (page) => {
     await page.click('.sidebar a[href="/dashboard"]');
     const saved = page.waitForResponse((r) => r.url().includes('/api/SystemSettings/') && r.request().method() !== 'GET');
@@ -93,7 +87,6 @@ test('the audio policy of the header is kept in the settings record', needs('sys
 
 test(
   'register an application/title pair on /categorize and see its category change',
-  needs('perspectives', 'categorized_event', 'categories', 'bulk_c_activity'),
   async () => {
     assert.notEqual(perspective, null);
     await withPage(`/categorize?date=${DAY}`, async (page) => {
@@ -115,7 +108,7 @@ test(
   },
 );
 
-test('drill into the records of one category on /bar_graphs', needs('perspectives', 'sort_out_by_categories'), async () => {
+test('drill into the records of one category on /bar_graphs', async () => {
   await withPage(`/bar_graphs?date=${DAY}`, async (page) => {
     await settle(page);
     await page.getByTestId('category-table').locator('tbody tr', { hasText: '開発' }).click();
@@ -127,7 +120,7 @@ test('drill into the records of one category on /bar_graphs', needs('perspective
   });
 });
 
-test('switch the period graph between duration, strokes, scrolls and distance', needs('periodical'), async () => {
+test('switch the period graph between duration, strokes, scrolls and distance', async () => {
   await withPage(`/week_graphs?date=${DAY}`, async (page) => {
     await settle(page);
     for (const [label, value] of [
@@ -145,7 +138,7 @@ test('switch the period graph between duration, strokes, scrolls and distance', 
   });
 });
 
-test('edit categories of a perspective: add, reorder by dragging, keywords', needs('perspectives', 'nested_perspective', 'perspective_editor'), async () => {
+test('edit categories of a perspective: add, reorder by dragging, keywords', async () => {
   assert.notEqual(perspective, null);
   await withPage('/editor', async (page) => {
     await settle(page);
@@ -174,7 +167,7 @@ test('edit categories of a perspective: add, reorder by dragging, keywords', nee
   assert.ok(dev.key_words.some((k) => k.word === 'レビュー' && k.positive === false));
 });
 
-test('train, activate and use a predictor', needs('perspectives', 'predictors', 'categorized_event'), async () => {
+test('train, activate and use a predictor', async () => {
   assert.notEqual(perspective, null);
   await withPage('/settings', async (page) => {
     await settle(page);
@@ -197,7 +190,7 @@ test('train, activate and use a predictor', needs('perspectives', 'predictors', 
   await call(server.base, 'PATCH', `/api/user_def/Perspective/${perspective}/`, { categorize_model: null });
 });
 
-test('import a CSV file of window activity', needs('file_upload'), async () => {
+test('import a CSV file of window activity', async () => {
   const csv =
     '2024-06-03 09:00:00.000000+0900,120,10.0,5.5,30,2,Code,import.cpp\r\n' + '2024-06-03 09:02:00.000000+0900,60,0.0,0.0,5,0,Slack,"#開発, チャンネル"\r\n';
   await withPage('/settings', async (page) => {
@@ -217,7 +210,7 @@ test('import a CSV file of window activity', needs('file_upload'), async () => {
   assert.equal(day.json.length, 2);
 });
 
-test('upload a database file and copy its tables', needs('db_upload', 'dbinfo'), async () => {
+test('upload a database file and copy its tables', async () => {
   // the template database: one perspective and the settings row
   const file = readFileSync(join(RESOURCES, 'db.sqlite3'));
   await withPage('/settings', async (page) => {

@@ -146,34 +146,26 @@ export const PROBES = {
   dbinfo: ['GET', '/system/dbinfo/'],
 };
 
-/** Which endpoints answer: name -> true/false, plus the set of paths that do not. */
-export async function probe(base) {
-  const ok = {};
-  const missing = new Set();
+/**
+ * Asks every endpoint the dashboard's checks rely on and throws, naming each
+ * one that does not answer as it should: a check that cannot run is a
+ * failure, never a skip.
+ */
+export async function expectEndpoints(base) {
+  const wrong = [];
   for (const [name, [method, path, body]] of Object.entries(PROBES)) {
-    let r;
+    let status;
     try {
-      r = await call(base, method, path, body);
-    } catch {
-      r = { status: 0 };
+      status = (await call(base, method, path, body)).status;
+    } catch (e) {
+      status = `no answer (${e})`;
     }
-    // candidate_words with an unknown category fails by design (500) on a server that has it
-    ok[name] = name === 'candidate_words' ? r.status !== 404 : r.status >= 200 && r.status < 300;
-    if (!ok[name]) missing.add(new URL(base + path).pathname);
+    // candidate_words of a category that does not exist fails inside the
+    // endpoint (500), which shows that the route is there
+    const fine = name === 'candidate_words' ? status === 500 : status >= 200 && status < 300;
+    if (!fine) wrong.push(`${name} (${method} ${path}): ${status}`);
   }
-  // a candidate_words route that exists but answered 500 above is still usable
-  return { ok, missing };
-}
-
-/** Paths whose failures are expected on this server: its missing endpoints, any id below them. */
-export function isMissingPath(missing, pathname) {
-  for (const m of missing) {
-    if (pathname === m) return true;
-    // record-style paths of a missing collection (for example /api/user_def/_Perspective/7/)
-    const stem = m.replace(/[^/]+\/$/, '');
-    if (m.endsWith('/1/') && pathname.startsWith(stem)) return true;
-  }
-  return false;
+  if (wrong.length) throw new Error(`endpoints the dashboard needs do not answer:\n${wrong.join('\n')}`);
 }
 
 /** Chromium with a fresh profile of its own (nothing cached); `close()` removes the profile. */
@@ -237,15 +229,9 @@ export async function settle(page, timeout = 20000) {
   );
 }
 
-/** The problems that are not explained by the server's missing endpoints. */
-export function unexpectedProblems(problems, missing) {
-  const failed = problems.failed.filter((f) => !isMissingPath(missing, new URL(f.url).pathname));
-  const consoleErrors = problems.consoleErrors.filter((c) => {
-    // Chromium reports each failed answer on the console as well
-    if (/Failed to load resource/.test(c.text) && c.url) return !isMissingPath(missing, new URL(c.url).pathname);
-    return true;
-  });
-  return { pageErrors: problems.pageErrors, consoleErrors, failed };
+/** The problems recorded on a page, in the form the checks compare. */
+export function unexpectedProblems(problems) {
+  return { pageErrors: problems.pageErrors, consoleErrors: problems.consoleErrors, failed: problems.failed };
 }
 
 export async function screenshot(page, name) {

@@ -88,7 +88,7 @@ test('try, add, preview and apply a rule, then remove it', async () => {
     assert.deepEqual(rules.json, []);
 
     // the refused rule's 400 is the one failed request the page may show
-    const bad = unexpectedProblems(problems, new Set());
+    const bad = unexpectedProblems(problems);
     bad.failed = bad.failed.filter((f) => !(f.status === 400 && f.url.endsWith('/api/ext/privacy/rules/')));
     bad.consoleErrors = bad.consoleErrors.filter((c) => !/status of 400/.test(c.text));
     assert.deepEqual(bad, { pageErrors: [], consoleErrors: [], failed: [] });

@@ -1,16 +1,15 @@
 // Every page route of the dashboard against the real server with a seeded
 // history: it loads without script errors, console errors or failed
-// requests, and shows its main chart or table. Endpoints the server does not
-// offer yet are probed first; their failures are expected (the view must show
-// its error state instead) and the check of the main content is skipped.
+// requests, and shows its main chart or table. The endpoints the routes use
+// are asked first, and any that does not answer fails the suite.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { DAY, launchBrowser, openPage, probe, screenshot, settle, startServer, unexpectedProblems } from './harness.mjs';
+import { DAY, expectEndpoints, launchBrowser, openPage, screenshot, settle, startServer, unexpectedProblems } from './harness.mjs';
 import { seedHistory, seedPerspective } from './seed.mjs';
 
 const ROUTES = [
-  // path, query, name, selector of the main content, endpoints it needs
+  // path, query, name, selector of the main content, endpoints it uses
   ['/', '', 'root', '#card-hours .chart[data-drawn]', ['by_hour']],
   ['/dashboard', '', 'dashboard', '#card-timeline .chart[data-drawn]', ['working_time_chart', 'by_hour', 'merged_event']],
   ['/date_graphs', '', 'date_graphs', '#card-period .chart[data-drawn]', ['periodical']],
@@ -33,13 +32,12 @@ const ROUTES = [
 
 let server;
 let browser;
-let available;
 
 before(async () => {
   server = await startServer();
   await seedHistory(server.base);
   const p = await seedPerspective(server.base);
-  available = await probe(server.base);
+  await expectEndpoints(server.base);
   browser = await launchBrowser();
   if (p !== null) {
     await browser.context.addInitScript((id) => localStorage.setItem('ve-karo.perspective', String(id)), p);
@@ -52,22 +50,15 @@ after(async () => {
 });
 
 describe('page routes', () => {
-  for (const [path, query, name, main, needs] of ROUTES) {
-    test(`${path} loads without errors and shows its content`, async (t) => {
+  for (const [path, query, name, main] of ROUTES) {
+    test(`${path} loads without errors and shows its content`, async () => {
       const { page, problems } = await openPage(browser.context, `${server.base}${path}?date=${DAY}${query}`);
       try {
         await settle(page);
         await screenshot(page, name);
-        const bad = unexpectedProblems(problems, available.missing);
+        const bad = unexpectedProblems(problems);
         assert.deepEqual(bad, { pageErrors: [], consoleErrors: [], failed: [] }, `problems on ${path}`);
         assert.equal(await page.locator('.layout .sidebar').count(), 1);
-        const lacking = needs.filter((n) => !available.ok[n]);
-        if (lacking.length) {
-          // the view must say so rather than stay blank
-          assert.ok((await page.locator('.state-error').count()) > 0, `${path} shows no error state for ${lacking.join(', ')}`);
-          t.skip(`main content waits for the server's ${lacking.join(', ')}`);
-          return;
-        }
         await page.locator(main).first().waitFor({ state: 'visible', timeout: 10000 });
       } finally {
         await page.close();
@@ -91,7 +82,7 @@ describe('shell', () => {
       await page.waitForURL(/\/audios/);
       await page.locator('[data-testid=audio-table]').waitFor();
       assert.equal(await page.evaluate(() => window.__kept), true);
-      assert.deepEqual(unexpectedProblems(problems, available.missing).pageErrors, []);
+      assert.deepEqual(unexpectedProblems(problems).pageErrors, []);
     } finally {
       await page.close();
     }
