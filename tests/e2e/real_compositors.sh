@@ -56,7 +56,7 @@ desktop() {
   D="$WORK/$1"
   mkdir -p "$D/run" "$D/home"
   chmod 700 "$D/run"
-  AS=("${USER_AS[@]}" env -i PATH="$PATH" HOME="$D/home" XDG_RUNTIME_DIR="$D/run" LANG=C.UTF-8
+  AS=("${USER_AS[@]}" env -i -C "$D/home" PATH="$PATH" HOME="$D/home" XDG_RUNTIME_DIR="$D/run" LANG=C.UTF-8
     DBUS_SESSION_BUS_ADDRESS="unix:path=$D/bus" VK_GNOME_EXTENSION_FORMS="$WORK/tools/gnome-shell")
 }
 own() { if [[ ${#USER_AS[@]} -gt 0 ]]; then chown -R nobody:nogroup "$D"; fi; }

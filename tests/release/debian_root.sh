@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a fresh Debian release in a root of its own (debootstrap
-# --variant=minbase), with a copy of this checkout in /src: how the README's
-# commands are shown on a release other than the machine's own.
+# --variant=minbase), with a copy of this checkout in root's home
+# (/root/ve-karo, a folder other users may not enter): how the README's
+# commands are shown on a fresh machine of a release, the machine's own or
+# another.
 #
 #   tests/release/debian_root.sh RELEASE [--fresh] [--keep] -- COMMAND...
 #
@@ -11,9 +13,9 @@
 # installed, unless --keep reuses the copy of the last run (its packages and
 # its build: quicker, not fresh). --fresh makes the bare root anew. The
 # checkout's files (committed and not, but not ignored ones) are copied to
-# /src, owned by root, in root's home's place of a fresh machine; the command
-# runs there as root with the network, /proc, /sys, /dev and /dev/shm of
-# this machine. Its exit code is the script's. Needs root and debootstrap.
+# /root/ve-karo, owned by root; the command runs there as root with the
+# network, /proc, /sys, /dev and /dev/shm of this machine. Its exit code is
+# the script's. Needs root and debootstrap.
 set -euo pipefail
 release=${1:?release: bookworm or trixie}
 shift
@@ -77,12 +79,13 @@ for m in proc sys dev dev/pts dev/shm; do
   mount --bind "/$m" "$root/$m"
 done
 
-rm -rf "$root/src"
-mkdir -p "$root/src"
+src=$root/root/ve-karo
+rm -rf "$src"
+mkdir -p "$src"
+chmod 700 "$root/root"
 (cd "$checkout" && git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
-  tar --null -T - -cf -) | tar -C "$root/src" -xf -
-(cd "$checkout" && git rev-parse HEAD >"$root/src/.checkout-head" 2>/dev/null || true)
+  tar --null -T - -cf -) | tar -C "$src" -xf -
 
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI=$CI} bash -c 'cd /src && exec "$@"' bash "$@"
+  HOME=/root LANG=C.UTF-8 TERM=dumb ${CI:+CI=$CI} bash -c 'cd /root/ve-karo && exec "$@"' bash "$@"

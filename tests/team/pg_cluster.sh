@@ -15,7 +15,7 @@ dir=${2:?folder}
 
 as_owner() {
   if [[ $(id -u) -eq 0 ]]; then
-    setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$dir" "$@"
+    setpriv --reuid=65534 --regid=65534 --clear-groups env -C "$dir" HOME="$dir" "$@"
   else
     "$@"
   fi
