@@ -29,7 +29,8 @@ TEST(TokenizeTest, KeepsContentWordsAndDropsParticlesAuxiliariesAndSymbols) {
 
 TEST(TokenizeTest, AcceptsInvalidUtf8AndNulBytes) {
   std::string text = std::string("abc\xff\xfe", 5) + std::string("\0def", 4);
-  EXPECT_NO_THROW(tokenize(tokenizer(), text));
+  // The words around them are kept, the bytes themselves are not.
+  EXPECT_EQ(tokenize(tokenizer(), text), "abc def");
 }
 
 TEST(TokenizerTest, ReportsBlanksBetweenMorphemes) {

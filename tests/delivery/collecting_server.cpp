@@ -54,7 +54,14 @@ CollectingServer::CollectingServer(int port, bool login_required)
   }
   thread_ = std::thread([s = server_.get()] { s->listen_after_bind(); });
   // stop() is lost on a server whose loop has not begun yet.
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!server_->is_running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the collecting server did not start within 30 s";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 CollectingServer::~CollectingServer() { stop(); }

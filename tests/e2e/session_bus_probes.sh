@@ -181,9 +181,24 @@ wait_until 20 reads "error: no window is active" || fail "no active window: $(as
 [[ $("$PROBE" idle screensaver) == active ]] || fail "session idle 0 ms is not active"
 call "${K[@]}" SetIdle u 4000
 [[ $("$PROBE" idle screensaver) == idle ]] || fail "session idle 4 s is not idle"
+
+# KWin restarts (a crash, a new log-in of the compositor): the new one knows
+# no script of ours. The running probe loads its script again in the new
+# KWin and follows its windows; it never takes a report of the old one.
+kill "${RIG_PIDS[-2]}"  # the mock, started before the probe's coprocess
+wait_until 10 bus_gone org.kde.KWin || fail "KWin stayed"
+unset 'RIG_PIDS[-2]'
+RIG_PIDS=("${RIG_PIDS[@]}")
+mock org.kde.KWin mock_kwin.py
+call "${K[@]}" Activate ssss 'Okular — 仕様書.pdf' okular org.kde.okular "$SLEEP_PID"
+wait_until 20 reads $'sleep\tOkular — 仕様書.pdf' || fail "after KWin restarted: $(ask)"
+script=$(busctl --user call "${K[@]}" LoadedScript | sed 's/^s "//; s/"$//')
+[[ -n $script ]] || fail "the new KWin was given no script"
 exec {KW[1]}>&-
 wait "$kw_pid" || true
-unset 'RIG_PIDS[-1]'
+# The probe's coprocess, then the new mock, are the last two started.
+unset 'RIG_PIDS[-2]'
+RIG_PIDS=("${RIG_PIDS[@]}")
 stop_mock org.kde.KWin
 
 # Plasma 5 gave the new script the path of another one still loaded: run()

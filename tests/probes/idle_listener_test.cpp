@@ -94,10 +94,21 @@ TEST_F(IdleListenerTest, StopEndsALongWaitAtOnceAndNothingRunsAfterIt) {
   EXPECT_EQ(script.looks_taken, 1);
 }
 
-TEST_F(IdleListenerTest, MouseAndKeyboardReportNothing) {
+TEST_F(IdleListenerTest, MouseAndKeyboardReportNothingWhileActivityIsReported) {
+  std::atomic<int> clicks{0}, scrolls{0}, keys{0};
   auto l = listeners(std::chrono::milliseconds(1));
-  EXPECT_NO_THROW(l->start_mouse({})->stop());
-  EXPECT_NO_THROW(l->start_keyboard({})->stop());
+  auto mouse = l->start_mouse(
+      {[&](double, double, int, bool) { ++clicks; }, [&](double, double, int, int) { ++scrolls; }});
+  auto keyboard = l->start_keyboard([&](Key) { ++keys; });
+  play("aaa");
+  auto a = l->start_activity([this] { ++activity; });
+  ASSERT_TRUE(wait_until("the user found active three times", [&] { return activity == 3; }));
+  a->stop();
+  mouse->stop();
+  keyboard->stop();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(keys, 0);
 }
 
 }  // namespace

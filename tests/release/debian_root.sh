@@ -34,7 +34,8 @@ done
 [[ $(id -u) -eq 0 ]] || { echo "debian_root.sh needs root" >&2; exit 2; }
 command -v debootstrap >/dev/null || { echo "debian_root.sh needs debootstrap" >&2; exit 2; }
 
-checkout=$(cd "$(dirname "$0")/../.." && pwd)
+# VK_CHECKOUT names the checkout when this script runs from a copy.
+checkout=${VK_CHECKOUT:-$(cd "$(dirname "$0")/../.." && pwd)}
 roots=${VK_ROOTS:-/var/tmp/ve-karo-roots}
 base=$roots/$release-base
 root=$roots/$release

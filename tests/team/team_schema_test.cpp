@@ -134,20 +134,32 @@ TEST_F(TeamSchemaTest, AccountsAreManagedFromTheCommandLine) {
     EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << ": " << run.output;
   }
 
-  // A new password ends the user's sessions; removing the user deletes their records.
-  const auto id = team::find_user(c, "alice")->id;
-  c.exec("INSERT INTO vk_session VALUES ('h', $1, 't', now() + interval '1 hour')",
-         {std::to_string(id)});
-  c.exec(
-      "INSERT INTO activities_activity (user_id, start_time, duration, distance_x, distance_y, "
-      "strokes, scrolls, app, title) VALUES ($1, now(), 1, 0, 0, 0, 0, 'a', 't')",
-      {std::to_string(id)});
+  // A new password ends the user's sessions; removing the user deletes their
+  // records. Another user's password, sessions and records stay as they were.
+  ASSERT_EQ(server_cli(config() + " user add dave", "pw-Dave-4242\n").status, 0);
+  for (const char* name : {"alice", "dave"}) {
+    const auto id = std::to_string(team::find_user(c, name)->id);
+    c.exec("INSERT INTO vk_session VALUES ($1, $2, 't', now() + interval '1 hour')",
+           {std::string("h-") + name, id});
+    c.exec(
+        "INSERT INTO activities_activity (user_id, start_time, duration, distance_x, distance_y, "
+        "strokes, scrolls, app, title) VALUES ($1, now(), 1, 0, 0, 0, 0, 'a', 't')",
+        {id});
+  }
+  const std::string dave = std::to_string(team::find_user(c, "dave")->id);
+  auto of_dave = [&](const std::string& table) {
+    return count("SELECT count(*) FROM " + table + " WHERE user_id = " + dave);
+  };
   ASSERT_EQ(server_cli(config() + " user passwd alice", "new-password-1\n").status, 0);
-  EXPECT_EQ(count("SELECT count(*) FROM vk_session"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM vk_session"), 1);
+  EXPECT_EQ(of_dave("vk_session"), 1);
   EXPECT_TRUE(team::verify_password(team::find_user(c, "alice")->password_hash, "new-password-1"));
+  EXPECT_TRUE(team::verify_password(team::find_user(c, "dave")->password_hash, "pw-Dave-4242"));
   ASSERT_EQ(server_cli(config() + " user remove alice").status, 0);
-  EXPECT_EQ(count("SELECT count(*) FROM activities_activity"), 0);
-  EXPECT_EQ(count("SELECT count(*) FROM vk_user"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM activities_activity"), 1);
+  EXPECT_EQ(of_dave("activities_activity"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM vk_user"), 1);
+  EXPECT_TRUE(team::find_user(c, "dave").has_value());
 }
 
 }  // namespace
