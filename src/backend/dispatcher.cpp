@@ -10,6 +10,7 @@
 #include "common/logging.h"
 #include "common/sqlite.h"
 #include "common/text.h"
+#include "http/answer_writer.h"
 #include "rest/errors.h"
 #include "rest/request_context.h"
 
@@ -25,28 +26,9 @@ std::string port_of(const std::string& host) {
   return host.substr(colon + 1);
 }
 
-std::string reason_phrase(int status) {
-  switch (status) {
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 413:
-      return "Payload Too Large";
-    case 415:
-      return "Unsupported Media Type";
-    default:
-      return status >= 500 ? "Internal Server Error" : "Client Error";
-  }
-}
-
 void log_reason(const rest::Request& req, int status, const std::string& extra = {}) {
   auto log = log::server_logger("server.request");
-  std::string msg = reason_phrase(status) + ": " + req.raw_path;
+  std::string msg = std::string(http::reason_phrase(status)) + ": " + req.raw_path;
   if (!extra.empty()) msg += "\n" + extra;
   if (status >= 500) {
     SPDLOG_LOGGER_ERROR(log, "{}", msg);

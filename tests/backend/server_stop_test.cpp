@@ -19,24 +19,14 @@
 #include <vector>
 
 #include "backend/server.h"
+#include "testing/loopback.h"
 #include "testing/temp_dir.h"
 #include "testing/wait_until.h"
 
 namespace vk::backend {
 namespace {
 
-int connect_to(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int connect_to(int port) { return vk::testing::connect_loopback(port); }
 
 // True while the server has neither written to nor closed `fd`.
 bool still_waiting(int fd) {

@@ -22,16 +22,8 @@ OMITTED="極秘会議 Sigma-5520"
 
 start_x
 start_pulse
-export HOME="$WORK/home"
-D="$HOME/.ve-karo"
-mkdir -p "$D" "$WORK/cwd"
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-printf '{"port": %s}' "$PORT" >"$D/my_app_config.json"
+program_home
 API="http://127.0.0.1:$PORT"
-sql() { sqlite3 "$D/db.sqlite3" "$1"; }
-sql_answers() { [[ -n $(sql "$1" 2>/dev/null) ]]; }
-wait_sql() { wait_until "$2" sql_answers "$1" && sql "$1"; }
-logged() { grep -q -- "$1" "$D/logs/daemon.log"; }
 type_into_front() { xdotool type --delay 20 "notes"; }
 # A test window titled $1 in front, found by its class $2 (a title in
 # Japanese is not matched reliably by the window search).

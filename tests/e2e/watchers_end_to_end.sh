@@ -18,16 +18,7 @@ POLL_GRANULARITY_MS=1000
 
 start_x
 start_pulse
-export HOME="$WORK/home"
-D="$HOME/.ve-karo"
-mkdir -p "$D" "$WORK/cwd"
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-printf '{"port": %s}' "$PORT" >"$D/my_app_config.json"
-sql() { sqlite3 "$D/db.sqlite3" "$1"; }
-sql_answers() { [[ -n $(sql "$1" 2>/dev/null) ]]; }
-# Waits up to $2 seconds for the query $1 to answer something, and prints it.
-wait_sql() { wait_until "$2" sql_answers "$1" && sql "$1"; }
-logged() { grep -q -- "$1" "$D/logs/daemon.log"; }
+program_home
 # True when no thread of process $1 is running or waiting for a processor:
 # whatever was sent to it before has been taken in.
 threads_asleep() {

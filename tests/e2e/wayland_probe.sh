@@ -42,15 +42,7 @@ source=$("$PROBE" input 2>&1) || fail "no input source: $source"
   || fail "input source: $source"
 
 # ---- window watcher ---------------------------------------------------------
-export HOME="$WORK/home"
-D="$HOME/.ve-karo"
-mkdir -p "$D" "$WORK/cwd"
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-printf '{"port": %s}' "$PORT" >"$D/my_app_config.json"
-sql() { sqlite3 "$D/db.sqlite3" "$1"; }
-sql_answers() { [[ -n $(sql "$1" 2>/dev/null) ]]; }
-wait_sql() { wait_until "$2" sql_answers "$1" && sql "$1"; }
-logged() { grep -q -- "$1" "$D/logs/daemon.log"; }
+program_home
 
 focus_window editor-a
 window_reads $'editor-a\tAlpha 週報 — 第3四半期' || fail "before the watcher: $("$PROBE" window 2>&1)"

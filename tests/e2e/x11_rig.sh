@@ -2,7 +2,7 @@
 # Xvfb display with openbox, optionally a PulseAudio server with a null sink;
 # everything started here is stopped by PID on exit.
 #
-#   source x11_rig.sh; need_tools TOOL...; start_x; start_pulse
+#   source x11_rig.sh; need_tools TOOL...; start_x; start_pulse; program_home
 #
 # need_tools ends the script with code 77 (skipped) when a tool is missing.
 
@@ -101,3 +101,20 @@ open_window() {
 sink_state() { pactl list short sinks | awk '$2 == "nullsink" { print $NF }'; }
 sink_running() { [[ $(sink_state) == RUNNING ]]; }
 sink_idle() { [[ $(sink_state) == IDLE || $(sink_state) == SUSPENDED ]]; }
+
+# The program's home for a test: HOME in the work folder, D its data
+# directory, PORT a free port written where the program reads it, and
+# helpers that read its database (sql, wait_sql QUERY SECONDS) and its log
+# (logged TEXT). The program is best started from "$WORK/cwd".
+program_home() {
+  export HOME="$WORK/home"
+  D="$HOME/.ve-karo"
+  mkdir -p "$D" "$WORK/cwd"
+  PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  printf '{"port": %s}' "$PORT" >"$D/my_app_config.json"
+}
+sql() { sqlite3 "$D/db.sqlite3" "$1"; }
+sql_answers() { [[ -n $(sql "$1" 2>/dev/null) ]]; }
+# Waits up to $2 seconds for the query $1 to answer something, and prints it.
+wait_sql() { wait_until "$2" sql_answers "$1" && sql "$1"; }
+logged() { grep -q -- "$1" "$D/logs/daemon.log"; }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "backend/api_test_support.h"
+#include "testing/loopback.h"
 #include "testing/wait_until.h"
 
 namespace vk::http {
@@ -28,18 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using vk::testing::wait_until;
 
-int connect_to(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int connect_to(int port) { return vk::testing::connect_loopback(port); }
 
 // Answers GET /small, POST /small (with the body's size), GET /large (64
 // MiB) and refuses POST /refused before its body.
