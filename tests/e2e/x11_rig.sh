@@ -44,7 +44,9 @@ start_x() {
     bg Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1
     export DISPLAY=":$n"
     wait_until 30 display_up_or_server_gone
-    xdpyinfo >/dev/null 2>&1 && break
+    # Another X server on that number (one in another root shares the
+    # abstract socket) makes ours fail while the display answers.
+    xdpyinfo >/dev/null 2>&1 && ! gone "${RIG_PIDS[-1]}" && break
     unset DISPLAY
   done
   [[ -n ${DISPLAY:-} ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
