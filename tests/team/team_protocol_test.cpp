@@ -2,7 +2,13 @@
 // keeping apart of users, over HTTP against a real PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include "team/team_rig.h"
+#include "testing/loopback.h"
 
 namespace vk::testing {
 namespace {
@@ -164,6 +170,38 @@ TEST_F(BehindProxyTest, OneClientsFailuresLockOutThatClientOnly) {
   // claims before the proxy's hop.
   EXPECT_EQ(via_proxy("203.0.113.7, 203.0.113.8")->login("bob", "pw-Secret-42"), 200);
   EXPECT_EQ(via_proxy("2001:db8::1")->login("bob", "pw-Secret-42"), 200);
+}
+
+// How many connections one address holds open at once: 256 directly, any
+// number behind the proxy (every client has the proxy's address there).
+int open_connections_until_refused(int port, int at_most, std::vector<int>& fds) {
+  for (int i = 0; i < at_most; ++i) {
+    int fd = connect_loopback(port);
+    if (fd < 0) return i;
+    fds.push_back(fd);
+  }
+  // The server closes a connection beyond the share as it takes it: the
+  // first that reads the end of its stream is the one refused. Those it
+  // keeps stay silent (their headers may take 30 seconds).
+  std::vector<pollfd> polled;
+  for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+  ::poll(polled.data(), polled.size(), 2000);
+  for (int i = 0; i < static_cast<int>(polled.size()); ++i) {
+    if (polled[i].revents != 0) return i;
+  }
+  return at_most;
+}
+
+TEST_F(TeamProtocolTest, OneAddressHoldsAtMost256Connections) {
+  std::vector<int> fds;
+  EXPECT_EQ(open_connections_until_refused(port_, 300, fds), 256);
+  for (int fd : fds) ::close(fd);
+}
+
+TEST_F(BehindProxyTest, ConnectionsAreNotCountedByAddress) {
+  std::vector<int> fds;
+  EXPECT_EQ(open_connections_until_refused(port_, 300, fds), 300);
+  for (int fd : fds) ::close(fd);
 }
 
 TEST_F(TeamProtocolTest, ExpiredAndEndedSessionsAnswer403) {
