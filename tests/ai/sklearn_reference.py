@@ -1,6 +1,11 @@
 """Fits scikit-learn's TF-IDF vectoriser and logistic regression with the
 predictor's settings and writes what the C++ side compares against.
 
+The regression is solved to the optimum of its objective (a tolerance far
+below the predictor's): scikit-learn releases scale the objective
+differently (from 1.4 on, by the number of rows), so the same tolerance
+stops them at different points short of it, while the optimum is the same.
+
 usage: sklearn_reference.py INPUT.json OUTPUT.json
 INPUT: {"train_texts": [...], "train_labels": [...], "test_texts": [...]}
 OUTPUT: {"terms": [...], "idf": [...], "classes": [...], "proba": [[...], ...],
@@ -18,7 +23,7 @@ def main():
         data = json.load(f)
     vectorizer = TfidfVectorizer(token_pattern=r"(?u)\b\w+\b")
     x_train = vectorizer.fit_transform(data["train_texts"])
-    model = LogisticRegression(class_weight="balanced", C=1.0, max_iter=1000)
+    model = LogisticRegression(class_weight="balanced", C=1.0, max_iter=10000, tol=1e-10)
     model.fit(x_train, data["train_labels"])
     proba = model.predict_proba(vectorizer.transform(data["test_texts"]))
     out = {
