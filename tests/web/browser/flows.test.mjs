@@ -85,28 +85,25 @@ test('the audio policy of the header is kept in the settings record', async () =
   await call(server.base, 'PATCH', `/api/SystemSettings/${rows.json[0].id}/`, { audio_activity_policy: 0 });
 });
 
-test(
-  'register an application/title pair on /categorize and see its category change',
-  async () => {
-    assert.notEqual(perspective, null);
-    await withPage(`/categorize?date=${DAY}`, async (page) => {
-      await settle(page);
-      const row = page.locator('[data-testid=categorize-table] tr', { hasText: 'ダウンロード' });
-      assert.equal(await row.locator('.chip').textContent(), '未分類');
-      await row.locator('input[type=checkbox]').check();
-      await page.getByLabel('登録先のカテゴリ').selectOption({ label: '事務' });
-      await page.getByRole('button', { name: 'カテゴリに登録' }).click();
-      await page.getByText('1件を「事務」に登録しました').waitFor();
-      await settle(page);
-      await page.waitForFunction(() =>
-        [...document.querySelectorAll('[data-testid=categorize-table] tr')].some(
-          (tr) => tr.textContent.includes('ダウンロード') && tr.querySelector('.chip')?.textContent.endsWith('事務'),
-        ),
-      );
-      await screenshot(page, 'flow-categorize');
-    });
-  },
-);
+test('register an application/title pair on /categorize and see its category change', async () => {
+  assert.notEqual(perspective, null);
+  await withPage(`/categorize?date=${DAY}`, async (page) => {
+    await settle(page);
+    const row = page.locator('[data-testid=categorize-table] tr', { hasText: 'ダウンロード' });
+    assert.equal(await row.locator('.chip').textContent(), '未分類');
+    await row.locator('input[type=checkbox]').check();
+    await page.getByLabel('登録先のカテゴリ').selectOption({ label: '事務' });
+    await page.getByRole('button', { name: 'カテゴリに登録' }).click();
+    await page.getByText('1件を「事務」に登録しました').waitFor();
+    await settle(page);
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('[data-testid=categorize-table] tr')].some(
+        (tr) => tr.textContent.includes('ダウンロード') && tr.querySelector('.chip')?.textContent.endsWith('事務'),
+      ),
+    );
+    await screenshot(page, 'flow-categorize');
+  });
+});
 
 test('drill into the records of one category on /bar_graphs', async () => {
   await withPage(`/bar_graphs?date=${DAY}`, async (page) => {
