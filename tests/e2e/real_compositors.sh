@@ -16,7 +16,8 @@
 # through org.kde.kwin.Scripting; focus moved by a KWin script of the test;
 # the idle signal the Wayland session offers, which tells when input stops.
 #
-# Either desktop missing is skipped with a message (both missing: exit 77).
+# Both desktops must be installed (scripts/install-deps.sh --desktop): a
+# missing one fails the test.
 #   real_compositors.sh PROBE_TOOL GNOME_EXTENSION_FORMS
 set -euo pipefail
 PROBE_BUILT=$(readlink -f "$1")
@@ -27,12 +28,9 @@ need_tools dbus-daemon busctl setpriv
 PY=/usr/bin/python3
 "$PY" -c 'import dbusmock, gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk' \
   2>/dev/null || { echo "SKIP: python3-dbusmock or GTK 3's bindings are missing (scripts/install-deps.sh --desktop)"; exit 77; }
-HAVE_GNOME=$(command -v gnome-shell gnome-extensions | wc -l)
-HAVE_KWIN=$(command -v kwin_wayland | wc -l)
-if [[ $HAVE_GNOME -lt 2 && $HAVE_KWIN -lt 1 ]]; then
-  echo "SKIP: neither gnome-shell nor kwin_wayland is installed (scripts/install-deps.sh --desktop)"
-  exit 77
-fi
+# Both desktops or none: a rig that ran one of them must not pass for both.
+command -v gnome-shell >/dev/null || fail "gnome-shell is not installed (scripts/install-deps.sh --desktop)"
+command -v kwin_wayland >/dev/null || fail "kwin_wayland is not installed (scripts/install-deps.sh --desktop)"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP
 
 # The desktops refuse to run as root: as root everything here runs as nobody,
@@ -277,6 +275,6 @@ run_kwin() {
   RAN+=("KWin $("$D/kwin_wayland" --version 2>/dev/null | awk '{print $2}') (input: $KWIN_INPUT)")
 }
 
-if [[ $HAVE_GNOME -ge 2 ]]; then run_gnome; else echo "skipped: GNOME Shell is not installed"; fi
-if [[ $HAVE_KWIN -ge 1 ]]; then run_kwin; else echo "skipped: kwin_wayland is not installed"; fi
+run_gnome
+run_kwin
 echo "PASS: window probes and idle on ${RAN[*]}"
