@@ -106,6 +106,10 @@ run_gnome() {
   }
   shell_gone() { ! kill -0 "$shell" 2>/dev/null; }
   log_out() {
+    # GNOME Shell may crash on its way out of a headless session (SIGSEGV
+    # after SIGTERM, on 43 and 48 alike); its own end is not under test, and
+    # a disowned job's crash is not reported.
+    disown "$shell" 2>/dev/null || true
     kill "$shell"
     wait_until 60 shell_gone || fail "GNOME Shell did not end"
     unset 'RIG_PIDS[-1]'
