@@ -11,6 +11,7 @@
 #include "common/sqlite.h"
 #include "common/text.h"
 #include "http/answer_writer.h"
+#include "rest/dispatch.h"
 #include "rest/errors.h"
 #include "rest/request_context.h"
 
@@ -80,16 +81,27 @@ std::optional<rest::Response> Dispatcher::admit(const rest::Request& head) const
 }
 
 rest::Response Dispatcher::handle(const rest::Request& req) const {
-  try {
-    std::optional<rest::Response> r = refuse_before_body(req);
-    if (!r) r = route(req);
-    if (r->status >= 400) log_reason(req, r->status);
-    return std::move(*r);
-  } catch (const std::exception& e) {
-    std::string failure = std::string(typeid(e).name()) + ": " + e.what();
-    log_reason(req, 500, failure);
-    return server_error_page(req, failure);
+  std::optional<rest::Response> r = refuse_before_body(req);
+  // A body read whole before any limit applied (a test's, or a caller's
+  // other than the server) is still bounded.
+  if (!r) r = refuse_oversized_body(req.path, req.body.size());
+  bool logged = false;
+  if (!r) {
+    r = rest::dispatch(
+        routes_, req,
+        {[this](const rest::Route& route, rest::RouteMatch& match, const rest::Request& request) {
+           return run(route, match, request);
+         },
+         [this](const rest::Request& request) { return not_found_page(request, routes_); },
+         [&logged](const rest::Request& request, const std::exception& e) {
+           std::string failure = std::string(typeid(e).name()) + ": " + e.what();
+           log_reason(request, 500, failure);
+           logged = true;
+           return server_error_page(request, failure);
+         }});
   }
+  if (r->status >= 400 && !logged) log_reason(req, r->status);
+  return std::move(*r);
 }
 
 std::optional<rest::Response> Dispatcher::refuse_before_body(const rest::Request& req) const {
@@ -112,51 +124,15 @@ std::optional<rest::Response> Dispatcher::refuse_before_body(const rest::Request
   return std::nullopt;
 }
 
-rest::Response Dispatcher::route(const rest::Request& req) const {
-  // A body read whole before any limit applied (the in-memory reading of
-  // the server library) is still bounded.
-  if (auto refusal = refuse_oversized_body(req.path, req.body.size())) return *refusal;
-
-  auto match = routes_.match(req.path);
-  if (!match) {
-    if (req.path.empty() || req.path.back() != '/') {
-      if (routes_.match(req.path + "/")) {
-        if (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
-            req.method == "DELETE") {
-          throw std::runtime_error(
-              "You called this URL via " + req.method +
-              ", but the URL doesn't end in a slash and the data cannot be kept across a "
-              "redirect. Send the request to " +
-              req.path + "/ (note the trailing slash).");
-        }
-        return rest::Response::redirect(301, req.slashed_target());
-      }
-    }
-    return not_found_page(req, routes_);
-  }
-
-  const rest::Route& route = *match->route;
-  if (!rest::RouteTable::allows(route, req.method)) {
-    rest::MethodNotAllowed refused(req.method);
-    auto r = rest::Response::json(405, refused.body());
-    std::string allow;
-    for (const auto& m : route.methods) allow += (allow.empty() ? "" : ", ") + m;
-    r.headers.emplace_back("Allow", allow);
-    return r;
-  }
-
+rest::Response Dispatcher::run(const rest::Route& route, rest::RouteMatch& match,
+                               const rest::Request& req) const {
   const rest::DbAccess access = request_class(route, req.method);
   // Declared before the context, so that the request's connection is closed
   // before the request leaves the gate.
   RequestGate::Pass pass = gate_.enter(access);
-  rest::RequestContext ctx(req, paths_, std::move(match->params), access, &gate_.writer());
-  try {
-    auto endpoint = route.make();
-    return endpoint->handle(ctx);
-  } catch (const std::exception& e) {
-    if (auto answer = rest::answer_for(e)) return *answer;
-    throw;
-  }
+  rest::RequestContext ctx(req, paths_, std::move(match.params), access, &gate_.writer());
+  auto endpoint = route.make();
+  return endpoint->handle(ctx);
 }
 
 }  // namespace vk::backend

@@ -1,6 +1,7 @@
-// The frame around every endpoint: checks who may ask, finds the route,
-// applies the trailing-slash rule, runs the endpoint and maps its failures to
-// answers in one place. Logs the reason of every 4xx and 5xx answer.
+// The local server's frame around every endpoint: checks who may ask, then
+// routes the request (rest/dispatch.h: the route, the trailing-slash rule,
+// failures to answers) and runs its endpoint inside the gate of its request
+// class. Logs the reason of every 4xx and 5xx answer.
 //
 // Thread rule: handle() may be called from several threads at once. Each
 // endpoint runs inside the gate of its request class (request_class.h): reads
@@ -30,7 +31,9 @@ class Dispatcher {
 
  private:
   std::optional<rest::Response> refuse_before_body(const rest::Request& request) const;
-  rest::Response route(const rest::Request& request) const;
+  // Runs a matched route's endpoint inside the gate of its request class.
+  rest::Response run(const rest::Route& route, rest::RouteMatch& match,
+                     const rest::Request& request) const;
   const rest::RouteTable routes_;
   const AppPaths paths_;
   mutable RequestGate gate_;

@@ -76,18 +76,25 @@ class PeriodicalGraphView : public activities::TotalEventTimeForPeriodicalGraph 
 
 }  // namespace
 
-std::optional<rest::Response> analysis(const std::string& rel, rest::RequestContext& ctx,
-                                       UserRows& rows) {
-  if (rel == "api/Activity/time_period/") return TimePeriodView(rows).handle(ctx);
-  if (rel == "api/Activity/paginated_event/") return PaginatedEventView(rows).handle(ctx);
-  if (rel == "api/Activity/total_event_time_by_hour/") {
-    return TotalEventTimeByHour(rows).handle(ctx);
-  }
-  if (rel == "api/Activity/total_event_time_for_periodical/") {
-    return PeriodicalGraphView(rows).handle(ctx);
-  }
-  if (rel == "api/Activity/merged_event/") return MergedEventView(rows).handle(ctx);
-  return std::nullopt;
+std::vector<std::pair<std::string, AnalysisEndpoint>> analysis_routes() {
+  return {
+      {"api/Activity/time_period/",
+       [](rest::RequestContext& ctx, UserRows& rows) { return TimePeriodView(rows).handle(ctx); }},
+      {"api/Activity/paginated_event/",
+       [](rest::RequestContext& ctx, UserRows& rows) {
+         return PaginatedEventView(rows).handle(ctx);
+       }},
+      {"api/Activity/total_event_time_by_hour/",
+       [](rest::RequestContext& ctx, UserRows& rows) {
+         return TotalEventTimeByHour(rows).handle(ctx);
+       }},
+      {"api/Activity/total_event_time_for_periodical/",
+       [](rest::RequestContext& ctx, UserRows& rows) {
+         return PeriodicalGraphView(rows).handle(ctx);
+       }},
+      {"api/Activity/merged_event/",
+       [](rest::RequestContext& ctx, UserRows& rows) { return MergedEventView(rows).handle(ctx); }},
+  };
 }
 
 }  // namespace vk::team

@@ -8,7 +8,9 @@
 //   api/Activity/merged_event/                      merged events
 #pragma once
 
-#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "rest/http.h"
 #include "rest/request_context.h"
@@ -18,7 +20,9 @@ namespace vk::team {
 
 // The answer of the analysis at `rel` (the path under the base, "api/..."),
 // or nothing when `rel` names none.
-std::optional<rest::Response> analysis(const std::string& rel, rest::RequestContext& ctx,
-                                       UserRows& rows);
+// The analyses a user may ask of their rows: each path (relative to the base
+// path) with its endpoint.
+using AnalysisEndpoint = rest::Response (*)(rest::RequestContext& ctx, UserRows& rows);
+std::vector<std::pair<std::string, AnalysisEndpoint>> analysis_routes();
 
 }  // namespace vk::team

@@ -6,17 +6,12 @@
 #include <thread>
 
 #include "http/server.h"
+#include "rest/dispatch.h"
 #include "rest/errors.h"
 #include "rest/request_context.h"
-#include "team/account_views.h"
-#include "team/analysis_views.h"
-#include "team/client_address.h"
-#include "team/cookies.h"
 #include "team/login_limiter.h"
 #include "team/pg/pg.h"
-#include "team/record_views.h"
-#include "team/sessions.h"
-#include "team/user_rows.h"
+#include "team/team_routes.h"
 
 namespace vk::team {
 namespace {
@@ -39,66 +34,8 @@ http::ServerOptions team_options(const TeamConfig& c) {
   return o;
 }
 
-bool unsafe(const std::string& method) {
-  return method != "GET" && method != "HEAD" && method != "OPTIONS";
-}
-
 bool starts_with(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The id segment of api/Activity/<id>/, when `rel` is that path.
-std::optional<std::string> activity_id(const std::string& rel) {
-  static const std::string prefix = "api/Activity/";
-  if (!starts_with(rel, prefix) || rel.back() != '/') return std::nullopt;
-  std::string id = rel.substr(prefix.size(), rel.size() - prefix.size() - 1);
-  if (id.empty() || id.find('/') != std::string::npos || id.find('.') != std::string::npos) {
-    return std::nullopt;
-  }
-  return id;
-}
-
-// The record paths and settings of a user, or nothing when `rel` names none.
-std::optional<rest::Response> user_endpoint(const std::string& rel, rest::RequestContext& ctx,
-                                            UserRows& rows) {
-  const std::string& method = ctx.request().method;
-  if (rel == "api/Activity/") {
-    if (method == "GET") return list_activities(ctx, rows);
-    if (method == "POST") return create_activity(ctx, rows);
-    throw rest::MethodNotAllowed(method);
-  }
-  if (rel == "api/Activity/bulk/" || rel == "api/AudioActivity/CreateActivity/" ||
-      rel == "api/AudioActivity/CreateActivity/bulk/") {
-    if (method != "POST") throw rest::MethodNotAllowed(method);
-    if (rel == "api/Activity/bulk/") return bulk_create_activities(ctx, rows);
-    return create_audio_activities(ctx, rows);
-  }
-  if (starts_with(rel, "api/Activity/DaemonSettings/") && rel.back() == '/' &&
-      rel.size() > std::string("api/Activity/DaemonSettings//").size() - 1) {
-    return daemon_settings(ctx, rows);
-  }
-  if (auto r = analysis(rel, ctx, rows)) return r;
-  if (auto id = activity_id(rel)) return activity_by_id(ctx, rows, *id);
-  return std::nullopt;
-}
-
-// Whether `rel` names a path of user_endpoint (for the missing final slash).
-bool user_endpoint_exists(const std::string& rel) {
-  static const char* const fixed[] = {
-      "api/Activity/",
-      "api/Activity/bulk/",
-      "api/AudioActivity/CreateActivity/",
-      "api/AudioActivity/CreateActivity/bulk/",
-      "api/Activity/time_period/",
-      "api/Activity/paginated_event/",
-      "api/Activity/total_event_time_by_hour/",
-      "api/Activity/total_event_time_for_periodical/",
-      "api/Activity/merged_event/",
-  };
-  for (const char* f : fixed) {
-    if (rel == f) return true;
-  }
-  return starts_with(rel, "api/Activity/DaemonSettings/") || activity_id(rel).has_value();
 }
 
 rest::Response server_error() {
@@ -126,6 +63,7 @@ struct TeamServer::Impl final : http::Service {
   explicit Impl(TeamConfig c)
       : config(std::move(c)),
         pool(config.database, config.threads),
+        routes(team_routes({config, pool, limiter})),
         http(team_options(config), *this) {}
 
   Admission admit(const rest::Request& head) override {
@@ -140,16 +78,35 @@ struct TeamServer::Impl final : http::Service {
   }
 
   rest::Response serve(rest::Request& req) override {
-    try {
-      return serve_user(req);
-    } catch (const pg::PgError& e) {
-      spdlog::error("{} {}: {}", req.method, req.path, e.what());
-      return database_failure(e);
-    } catch (const std::exception& e) {
-      if (auto a = rest::answer_for(e)) return std::move(*a);
-      spdlog::error("{} {}: {}", req.method, req.path, e.what());
-      return server_error();
+    return rest::dispatch(
+        routes, req,
+        {[](const rest::Route& route, rest::RouteMatch& match, const rest::Request& request) {
+           AppPaths no_paths;  // the team server keeps no files
+           rest::RequestContext ctx(request, no_paths, std::move(match.params),
+                                    rest::DbAccess::kRead);
+           return route.make()->handle(ctx);
+         },
+         [this](const rest::Request& request) { return not_found(request); },
+         [](const rest::Request& request, const std::exception& e) {
+           spdlog::error("{} {}: {}", request.method, request.path, e.what());
+           if (auto* pg_error = dynamic_cast<const pg::PgError*>(&e)) {
+             return database_failure(*pg_error);
+           }
+           return server_error();
+         }});
+  }
+
+  // A path of no route: without a session, 403 under api/ and the log-in
+  // page elsewhere, so that a stranger learns nothing of the paths there are.
+  rest::Response not_found(const rest::Request& req) {
+    const std::string rel = req.path.substr(config.base_path.size());
+    auto lease = pool.lease();
+    if (!session_of(req, *lease)) {
+      if (starts_with(rel, "api/")) throw rest::PermissionDenied("認証情報が含まれていません。");
+      return rest::Response::redirect(302,
+                                      config.base_path + "account/login/?next=" + req.raw_path);
     }
+    throw rest::NotFound();
   }
 
   void answered(const http::Exchange& e) override {
@@ -165,44 +122,10 @@ struct TeamServer::Impl final : http::Service {
     }
   }
 
-  rest::Response serve_user(const rest::Request& req) {
-    if (!starts_with(req.path, config.base_path)) throw rest::NotFound();
-    const std::string rel = req.path.substr(config.base_path.size());
-    AppPaths no_paths;  // the team server keeps no files; nothing here reads them
-    rest::RequestContext ctx(req, no_paths, {}, rest::DbAccess::kRead);
-    AccountContext account{config, limiter, client_address(req, config.behind_proxy)};
-    if (rel == "account/csrf/") return csrf_view(ctx, account);
-
-    auto lease = pool.lease();
-    pg::Connection& c = *lease;
-    if (rel == "account/api-login/") return login_view(ctx, c, account);
-    if (rel == "account/api-logout/" || rel == "api/logout/") return logout_view(ctx, c, account);
-
-    const std::string token =
-        cookie_value(req.header("Cookie").value_or(""), kSessionCookie).value_or("");
-    auto session = find_session(c, token);
-    if (!session) {
-      if (starts_with(rel, "api/")) {
-        throw rest::PermissionDenied("認証情報が含まれていません。");
-      }
-      return rest::Response::redirect(302,
-                                      config.base_path + "account/login/?next=" + req.raw_path);
-    }
-    if (unsafe(req.method) && req.header(kCsrfHeader).value_or("") != session->csrf_token) {
-      throw rest::PermissionDenied("CSRF検証に失敗しました。");
-    }
-    UserRows rows(c, session->user_id);
-    if (auto r = user_endpoint(rel, ctx, rows)) return std::move(*r);
-    if (req.method == "GET" && !rel.empty() && rel.back() != '/' &&
-        user_endpoint_exists(rel + "/")) {
-      return rest::Response::redirect(301, req.slashed_target());
-    }
-    throw rest::NotFound();
-  }
-
   TeamConfig config;
   pg::Pool pool;
   LoginLimiter limiter;
+  const rest::RouteTable routes;
   http::Server http;
   std::thread thread;
 };
