@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "backend/api_test_support.h"
 #include "team/team_rig.h"
 #include "testing/loopback.h"
 
@@ -170,6 +175,60 @@ TEST_F(BehindProxyTest, OneClientsFailuresLockOutThatClientOnly) {
   // claims before the proxy's hop.
   EXPECT_EQ(via_proxy("203.0.113.7, 203.0.113.8")->login("bob", "pw-Secret-42"), 200);
   EXPECT_EQ(via_proxy("2001:db8::1")->login("bob", "pw-Secret-42"), 200);
+}
+
+// The team server faces the network: it refuses what the desktop program's
+// server refuses, through the same HTTP layer.
+TEST_F(TeamProtocolTest, HostileBodiesAreRefusedAsOnTheDesktop) {
+  add_user("alice");
+  auto c = logged_in("alice");
+  const std::string nested = "{\"a\":" + std::string(50'000, '[') + std::string(50'000, ']') + "}";
+  for (const char* path :
+       {"api/Activity/", "api/Activity/bulk/", "api/AudioActivity/CreateActivity/",
+        "api/AudioActivity/CreateActivity/bulk/"}) {
+    auto r = c->send("POST", path, nested, true, {{"X-CSRFToken", c->cookies()["csrftoken"]}});
+    EXPECT_EQ(r.status, 400) << path;
+    EXPECT_NE(r.body.find("nested deeper than 64 levels"), std::string::npos)
+        << r.body.substr(0, 200);
+  }
+  // Refused before the body is read: declared beyond the limit, or sent in
+  // chunks past it; no session is needed to be refused.
+  const std::string head =
+      "POST /vx/api/Activity/ HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/json\r\n";
+  auto declared = vk::testing::exchange(
+      port_, head + "Content-Length: " + std::to_string((16u << 20) + 1) + "\r\n\r\n");
+  EXPECT_EQ(declared.status, 413);
+  std::string chunks;
+  const std::string mib(1u << 20, ' ');
+  for (int i = 0; i < 17; ++i) chunks += "100000\r\n" + mib + "\r\n";
+  auto chunked = vk::testing::exchange(
+      port_, head + "Transfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n");
+  EXPECT_EQ(chunked.status, 413);
+  EXPECT_EQ(count("SELECT count(*) FROM activities_activity"), 0);
+  EXPECT_EQ(c->post("api/Activity/", activity("2024-05-01 09:00:00")).status, 201);
+}
+
+TEST_F(TeamProtocolTest, MoreTricklingClientsThanWorkersLeaveLogInsServed) {
+  add_user("alice");
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> trickling;
+  // The rig's server has 4 workers.
+  for (int i = 0; i < 40; ++i) {
+    trickling.emplace_back([this, &stop] {
+      int fd = connect_loopback(port_);
+      const std::string request =
+          "GET /vx/account/csrf/ HTTP/1.1\r\nX-Slow: " + std::string(500, 'a');
+      for (char ch : request) {
+        if (stop || fd < 0 || ::send(fd, &ch, 1, MSG_NOSIGNAL) != 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(TeamClient(port_).login("alice", "pw-Secret-42"), 200);
+  stop = true;
+  for (auto& t : trickling) t.join();
 }
 
 // How many connections one address holds open at once: 256 directly, any
