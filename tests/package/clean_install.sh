@@ -142,9 +142,10 @@ step "lintian"
 lintian --display-info --pedantic "$DEB" || fail "lintian found errors"
 
 step "both forms of the GNOME Shell extension"
+LISTING=$(dpkg-deb -c "$DEB")
 for api in 43 45; do
   for f in extension.js metadata.json; do
-    dpkg-deb -c "$DEB" | grep -q " ./usr/share/ve-karo/gnome-shell/$api/window-probe@ve-karo/$f\$" \
+    grep -q " ./usr/share/ve-karo/gnome-shell/$api/window-probe@ve-karo/$f\$" <<<"$LISTING" \
       || fail "the package lacks gnome-shell/$api/window-probe@ve-karo/$f"
   done
 done
