@@ -22,7 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Timer = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 const char* kWords[] = {"会議",   "資料", "作成", "メール", "報告", "予算", "設計", "確認",
@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
   ai::ManagerPredictorProvider provider(dir / "predictors");
   activities::install_predictor_provider(&provider);
   auto manager = ai::PredictorManager::instance(dir / "predictors");
-  auto t0 = Clock::now();
+  auto t0 = Timer::now();
   auto trained = manager->create_predictor(db, ai, std::nullopt, std::nullopt);
-  const double t_train = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double t_train = std::chrono::duration<double>(Timer::now() - t0).count();
   manager->activate_predictor(ai, *trained.name);
   std::printf("trained on %lld rows in %.3f s\n",
               static_cast<long long>(trained.num_of_learning_data), t_train);
@@ -125,11 +125,11 @@ int main(int argc, char** argv) {
     double best = 1e9;
     std::size_t matched = 0;
     for (int r = 0; r < runs; ++r) {
-      auto start = Clock::now();
+      auto start = Timer::now();
       auto model = activities::ModelCreator::create(db, perspective);
       matched = 0;
       for (const auto& rec : month) matched += model->get_colors(rec).categoryId.has_value();
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+      best = std::min(best, std::chrono::duration<double>(Timer::now() - start).count());
     }
     return std::make_pair(best, matched);
   };

@@ -26,10 +26,6 @@ namespace {
 
 std::shared_ptr<spdlog::logger> logger() { return log::server_logger("server.ai"); }
 
-Instant system_now() {
-  return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
 // The rows at `idx` of `x`, in that order.
 SparseRows pick_rows(const SparseRows& x, const std::vector<std::size_t>& idx) {
   SparseRows part(static_cast<Eigen::Index>(idx.size()), x.cols());
@@ -65,10 +61,8 @@ bool is_predictor_name(std::string_view name) {
 }
 
 PredictorManager::PredictorManager(fs::path predictors_dir,
-                                   std::shared_ptr<const Tokenizer> tokenizer, Clock clock)
-    : predictors_dir_(std::move(predictors_dir)),
-      tokenizer_(std::move(tokenizer)),
-      clock_(clock ? std::move(clock) : Clock(system_now)) {}
+                                   std::shared_ptr<const Tokenizer> tokenizer, const Clock& clock)
+    : predictors_dir_(std::move(predictors_dir)), tokenizer_(std::move(tokenizer)), clock_(clock) {}
 
 std::shared_ptr<PredictorManager> PredictorManager::instance(const fs::path& predictors_dir) {
   static std::mutex mu;
@@ -226,7 +220,7 @@ ActivityPredictorRecord PredictorManager::create_predictor(db::Connection& db, s
                                                            std::optional<Instant> end,
                                                            const std::string& data_source,
                                                            const TrainingHooks& hooks) {
-  const Instant now = clock_();
+  const Instant now = clock_.now();
   const auto local =
       date::make_zoned(display_zone(), std::chrono::floor<std::chrono::seconds>(now));
   const std::string name = std::to_string(p_id) + "-" + date::format("%Y%m%d%H%M%S", local);

@@ -34,6 +34,7 @@
 #include "ai/predictor.h"
 #include "ai/predictor_records.h"
 #include "ai/tokenizer.h"
+#include "common/clock.h"
 #include "common/datetime.h"
 
 namespace vk::db {
@@ -76,11 +77,10 @@ struct TrainingHooks {
 
 class PredictorManager {
  public:
-  using Clock = std::function<Instant()>;
-
-  // `predictors_dir` need not exist yet. `clock` gives the training moment.
+  // `predictors_dir` need not exist yet. `clock` gives the training moment;
+  // it must outlive the manager.
   PredictorManager(std::filesystem::path predictors_dir, std::shared_ptr<const Tokenizer> tokenizer,
-                   Clock clock = {});
+                   const Clock& clock = system_clock());
 
   // The process's manager for `predictors_dir`, created on first use under a
   // lock together with the shared tokenizer. A call naming another folder
@@ -143,7 +143,7 @@ class PredictorManager {
 
   const std::filesystem::path predictors_dir_;
   const std::shared_ptr<const Tokenizer> tokenizer_;
-  const Clock clock_;
+  const Clock& clock_;
   std::mutex mu_;
   std::map<std::int64_t, std::shared_ptr<const Predictor>> cache_;  // guarded by mu_
   // Names of the predictors deleted since start; guarded by mu_. A request

@@ -71,8 +71,8 @@ bool is_own_origin(const std::string& origin, const std::string& host_header) {
          port_of(authority) == port_of(text::ascii_lower(host_header));
 }
 
-Dispatcher::Dispatcher(rest::RouteTable routes, AppPaths paths)
-    : routes_(std::move(routes)), paths_(std::move(paths)) {}
+Dispatcher::Dispatcher(rest::RouteTable routes, AppPaths paths, const Clock& clock)
+    : routes_(std::move(routes)), paths_(std::move(paths)), clock_(clock) {}
 
 std::optional<rest::Response> Dispatcher::admit(const rest::Request& head) const {
   auto refusal = refuse_before_body(head);
@@ -131,6 +131,7 @@ rest::Response Dispatcher::run(const rest::Route& route, rest::RouteMatch& match
   // before the request leaves the gate.
   RequestGate::Pass pass = gate_.enter(access);
   rest::RequestContext ctx(req, paths_, std::move(match.params), access, &gate_.writer());
+  ctx.set_clock(clock_);
   auto endpoint = route.make();
   return endpoint->handle(ctx);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "backend/request_gate.h"
+#include "common/clock.h"
 #include "common/paths.h"
 #include "rest/http.h"
 #include "rest/route_table.h"
@@ -20,7 +21,9 @@ namespace vk::backend {
 
 class Dispatcher {
  public:
-  Dispatcher(rest::RouteTable routes, AppPaths paths);
+  // `clock` is what the endpoints read the time from; it must outlive the
+  // dispatcher.
+  Dispatcher(rest::RouteTable routes, AppPaths paths, const Clock& clock = system_clock());
   // Whether a request may be taken at all, from its head alone (this
   // machine's host name, the server's own origin): the refusal, or nothing.
   // The server asks before it reads any body, so that no body of a refused
@@ -36,6 +39,7 @@ class Dispatcher {
                      const rest::Request& request) const;
   const rest::RouteTable routes_;
   const AppPaths paths_;
+  const Clock& clock_;
   mutable RequestGate gate_;
 };
 

@@ -12,8 +12,8 @@
 namespace vk::backend {
 namespace {
 
-std::string file_name_now() {
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+std::string file_name_at(Instant at) {
+  const auto now = std::chrono::floor<std::chrono::seconds>(at);
   const auto local = date::make_zoned(display_zone(), now).get_local_time();
   return date::format("ve-karo-export-%Y%m%d-%H%M%S.zip", local);
 }
@@ -26,7 +26,8 @@ rest::Response ExportView::get(rest::RequestContext& ctx) {
   rest::Response r;
   r.status = 200;
   r.content_type = "application/zip";
-  r.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + file_name_now() + "\"");
+  r.headers.emplace_back("Content-Disposition",
+                         "attachment; filename=\"" + file_name_at(ctx.clock().now()) + "\"");
   r.headers.emplace_back("Cache-Control", "no-store");
   r.stream = [archive](const rest::BodySink& sink) {
     std::ifstream in(archive->zip(), std::ios::binary);

@@ -132,8 +132,7 @@ rest::Response PrivacyTestView::post(rest::RequestContext& ctx) {
     }
     days = it->get<int>();
   }
-  const Instant since = std::chrono::time_point_cast<Instant::duration>(
-      std::chrono::system_clock::now() - std::chrono::days(days));
+  const Instant since = ctx.clock().now() - std::chrono::days(days);
   auto coverage = activities::cover_history(ctx.db(), rule, since, kShownWindows);
   return rest::Response::json(200, coverage_json(coverage));
 }

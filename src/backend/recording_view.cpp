@@ -9,10 +9,6 @@
 namespace vk::backend {
 namespace {
 
-Instant now() {
-  return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
 rest::Response state_answer(const AppPaths& paths, Instant at) {
   const auto pause = read_pause(recording_pause_file(paths.data_dir), at);
   const bool recording = read_recording_state(recording_state_file(paths.data_dir));
@@ -28,7 +24,7 @@ rest::Response state_answer(const AppPaths& paths, Instant at) {
 }  // namespace
 
 rest::Response RecordingView::get(rest::RequestContext& ctx) {
-  return state_answer(ctx.paths(), now());
+  return state_answer(ctx.paths(), ctx.clock().now());
 }
 
 rest::Response RecordingView::post(rest::RequestContext& ctx) {
@@ -39,14 +35,14 @@ rest::Response RecordingView::post(rest::RequestContext& ctx) {
   if (!chosen) {
     throw InvalidInput("一時停止の長さは 15m、1h、tomorrow のいずれかで指定してください。");
   }
-  const Instant at = now();
+  const Instant at = ctx.clock().now();
   write_pause(recording_pause_file(ctx.paths().data_dir), at, *chosen);
   return state_answer(ctx.paths(), at);
 }
 
 rest::Response RecordingView::del(rest::RequestContext& ctx) {
   clear_pause(recording_pause_file(ctx.paths().data_dir));
-  return state_answer(ctx.paths(), now());
+  return state_answer(ctx.paths(), ctx.clock().now());
 }
 
 }  // namespace vk::backend

@@ -67,10 +67,10 @@ http::ServerOptions local_options() {
 }  // namespace
 
 struct Server::Impl final : http::Service {
-  explicit Impl(AppPaths p)
+  Impl(AppPaths p, const Clock& clock)
       : paths(p),
         predictors(p.predictors_dir()),
-        dispatcher(build_routes(), std::move(p)),
+        dispatcher(build_routes(), std::move(p), clock),
         http(local_options(), *this) {
     activities::install_predictor_provider(&predictors);
   }
@@ -96,7 +96,8 @@ struct Server::Impl final : http::Service {
   http::Server http;
 };
 
-Server::Server(AppPaths paths) : impl_(std::make_unique<Impl>(std::move(paths))) {
+Server::Server(AppPaths paths, const Clock& clock)
+    : impl_(std::make_unique<Impl>(std::move(paths), clock)) {
   // Uploads cut short by a crash or a kill.
   remove_stale_spool_files(impl_->paths.upload_spool_dir());
 }

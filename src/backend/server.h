@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "common/clock.h"
 #include "common/paths.h"
 
 namespace vk::backend {
@@ -26,7 +27,9 @@ inline constexpr std::size_t kServerWorkers = 32;
 
 class Server {
  public:
-  explicit Server(AppPaths paths);
+  // `clock` is what the endpoints read the time from (a test's own); it must
+  // outlive the server.
+  explicit Server(AppPaths paths, const Clock& clock = system_clock());
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "delivery/clock.h"
+#include "common/clock.h"
 #include "delivery/event_producer.h"
 #include "delivery/record_bodies.h"
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock.h"
 #include "common/json.h"
 #include "common/paths.h"
 #include "rest/db_access.h"
@@ -42,6 +43,10 @@ class RequestContext {
 
   const Request& request() const { return request_; }
   const AppPaths& paths() const { return paths_; }
+  // The clock the server reads the time from (the system's unless a server
+  // was given another); it must outlive the context.
+  const Clock& clock() const { return *clock_; }
+  void set_clock(const Clock& clock) { clock_ = &clock; }
 
   // The value of a named path segment ("pk"); empty when the route has none.
   std::string path_param(std::string_view name) const;
@@ -90,6 +95,7 @@ class RequestContext {
   bool writing_;  // db() may write
   std::unique_ptr<db::Connection> db_;
   bool in_snapshot_ = false;  // db_ is inside the read transaction
+  const Clock* clock_ = &system_clock();
 };
 
 }  // namespace vk::rest

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "delivery/clock.h"
+#include "common/clock.h"
 #include "delivery/event_records.h"
 #include "probes/input_listener.h"
 #include "watchers/pause.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "common/clock.h"
 #include "common/stop_flag.h"
-#include "delivery/clock.h"
 #include "delivery/event_producer.h"
 #include "delivery/producer_settings.h"
 #include "probes/audio_probe.h"

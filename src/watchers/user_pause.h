@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "delivery/clock.h"
+#include "common/clock.h"
 #include "watchers/pause.h"
 
 namespace vk::awatch {

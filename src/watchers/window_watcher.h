@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "common/clock.h"
 #include "common/stop_flag.h"
-#include "delivery/clock.h"
 #include "delivery/event_producer.h"
 #include "delivery/producer_settings.h"
 #include "probes/input_listener.h"

@@ -10,6 +10,7 @@
 #include "common/logging.h"
 #include "predictor_fixture.h"
 #include "rest/errors.h"
+#include "testing/fake_clock.h"
 
 namespace vk::ai {
 namespace {
@@ -19,8 +20,9 @@ using Rows = std::vector<LearningRow>;
 
 class PredictorManagerTest : public testing::PredictorFixture {
  protected:
-  Instant now_ = *parse_query_datetime("2025-08-21 10:15:00.0");
-  PredictorManager manager_{predictors(), shared_tokenizer(), [this] { return now_; }};
+  const Instant start_ = *parse_query_datetime("2025-08-21 10:15:00.0");
+  vk::testing::FakeClock clock_{start_};
+  PredictorManager manager_{predictors(), shared_tokenizer(), clock_};
 
   // Perspective with categories 10 (メール) and 9 (文書), each pair seen
   // `times` times in the history.
@@ -99,7 +101,7 @@ TEST_F(PredictorManagerTest, TrainsStoresAndPredicts) {
   auto stored = find_predictor_record(db(), record.id);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->score, record.score);
-  EXPECT_EQ(stored->created_dtime, now_);
+  EXPECT_EQ(stored->created_dtime, clock_.now());
 
   fs::path folder = predictors() / *record.name;
   for (const char* f : {"large_data.csv", "label.dat", "vectorizer.dat", "model.dat"}) {
@@ -205,7 +207,7 @@ TEST_F(PredictorManagerTest, TwoTrainingsInOneSecondFailTheSecond) {
   EXPECT_EQ(folders(), std::vector<std::string>{*first.name});
   EXPECT_TRUE(fs::exists(predictors() / *first.name / "model.dat"));
   EXPECT_EQ(records(), 1);
-  now_ += std::chrono::seconds(1);
+  clock_.advance(std::chrono::seconds(1));
   EXPECT_NO_THROW(manager_.create_predictor(db(), p, std::nullopt, std::nullopt));
 }
 
@@ -256,7 +258,7 @@ TEST_F(PredictorManagerTest, ASnapshotFromBeforeADeletionGetsNoPredictor) {
 TEST_F(PredictorManagerTest, SeveralActiveRecordsMeanNoPredictor) {
   std::int64_t p = two_categories(3);
   manager_.create_predictor(db(), p, std::nullopt, std::nullopt);
-  now_ += std::chrono::seconds(5);
+  clock_.advance(std::chrono::seconds(5));
   manager_.create_predictor(db(), p, std::nullopt, std::nullopt);
   db().exec("UPDATE activities_activitypredictor SET \"using\" = 1");
   EXPECT_EQ(manager_.load_predictor(db(), p), nullptr);

@@ -6,6 +6,7 @@
 #include "ai/viewset/keyword_candidate_view.h"
 #include "predictor_fixture.h"
 #include "rest/errors.h"
+#include "testing/fake_clock.h"
 
 namespace vk::ai {
 namespace {
@@ -40,8 +41,8 @@ class PredictorViewsTest : public testing::PredictorFixture {
   }
   // A predictor trained a day earlier, straight through a manager.
   std::int64_t older_predictor(std::int64_t p) {
-    PredictorManager m(predictors(), shared_tokenizer(),
-                       [] { return *parse_query_datetime("2025-08-20 10:00:00.0"); });
+    vk::testing::FakeClock day_before(*parse_query_datetime("2025-08-20 10:00:00.0"));
+    PredictorManager m(predictors(), shared_tokenizer(), day_before);
     return m.create_predictor(db(), p, std::nullopt, std::nullopt).id;
   }
   std::int64_t using_count() {

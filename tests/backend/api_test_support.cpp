@@ -185,7 +185,7 @@ void ApiTest::SetUp() {
   fs::copy_file(resource_dir() / "db.sqlite3", paths_.db());
   // With a write-ahead log, as the program's start-up leaves the database.
   open_db().exec("PRAGMA journal_mode = WAL");
-  server_ = std::make_unique<backend::Server>(paths_);
+  server_ = std::make_unique<backend::Server>(paths_, clock_);
   std::string error;
   ASSERT_TRUE(server_->bind(0, &error)) << error;
   port_ = server_->port();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/clock.h"
 #include "common/json.h"
 #include "common/paths.h"
 #include "common/sqlite.h"
@@ -113,6 +115,12 @@ class ApiTest : public ::testing::Test {
   std::string url(const std::string& path) const;
   const AppPaths& paths() const { return paths_; }
   const TempDir& scratch() const { return scratch_; }
+  // The clock the server reads: the system's until a test stops it at a
+  // moment of its choosing.
+  void stop_clock_at(Instant at) {
+    std::lock_guard<std::mutex> lock(clock_.mu);
+    clock_.stopped = at;
+  }
 
   Reply get(const std::string& target, const HeaderList& headers = {});
   Reply post_json(const std::string& target, const Json& body, const HeaderList& headers = {});
@@ -146,6 +154,15 @@ class ApiTest : public ::testing::Test {
  private:
   TempDir scratch_;
   AppPaths paths_;
+  // The system's time, or a fixed one.
+  struct TestClock : Clock {
+    mutable std::mutex mu;
+    std::optional<Instant> stopped;  // guarded by mu
+    Instant now() const override {
+      std::lock_guard<std::mutex> lock(mu);
+      return stopped ? *stopped : system_clock().now();
+    }
+  } clock_;
   std::unique_ptr<backend::Server> server_;
   std::thread thread_;
   int port_ = 0;

@@ -57,6 +57,31 @@ TEST_F(RecordingViewTest, APauseHoldsForItsLengthAndEndsOnRequest) {
   EXPECT_FALSE(fs::exists(recording_pause_file(paths().data_dir)));
 }
 
+TEST_F(RecordingViewTest, APauseEndsExactlyAtItsLengthOrAtTokyosMidnight) {
+  write_recording_state(recording_state_file(paths().data_dir), true);
+  const Instant at = *parse_iso_input("2024-05-01T23:59:59.250+09:00");
+  stop_clock_at(at);
+  struct Case {
+    const char* length;
+    const char* until;
+    std::int64_t left;
+  };
+  for (const Case& c : {Case{"15m", "2024-05-02T00:14:59.250000+09:00", 900},
+                        Case{"1h", "2024-05-02T00:59:59.250000+09:00", 3600},
+                        Case{"tomorrow", "2024-05-02T00:00:00+09:00", 1}}) {
+    SCOPED_TRACE(c.length);
+    Json j = pause({{"length", c.length}}).json();
+    EXPECT_EQ(j["paused_since"], format_iso(at));
+    EXPECT_EQ(j["paused_until"], c.until);
+    EXPECT_EQ(j["seconds_left"], c.left);
+  }
+  // Later, the same pause with less left; past its end, recording again.
+  stop_clock_at(at + std::chrono::milliseconds(500));
+  EXPECT_EQ(state()["seconds_left"], 1);
+  stop_clock_at(at + std::chrono::seconds(1));
+  EXPECT_EQ(state()["state"], "recording");
+}
+
 TEST_F(RecordingViewTest, AnUnknownLengthIsRefusedAndChangesNothing) {
   for (const Json& body : {Json::parse(R"({"length": "2h"})"), Json::parse(R"({"length": 15})"),
                            Json::parse(R"({})"), Json::parse(R"([1])")}) {

@@ -11,21 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/datetime.h"
 #include "common/logging.h"
-#include "delivery/clock.h"
+#include "testing/fake_clock.h"
 
 namespace vk::testing {
-
-class FakeClock : public awatch::Clock {
- public:
-  explicit FakeClock(Instant t = {}) : t_(t) {}
-  Instant now() const override { return t_; }
-  void set(Instant t) { t_ = t; }
-
- private:
-  Instant t_;
-};
 
 // "2024-05-01T09:00:00+09:00", fraction allowed.
 inline Instant at(const std::string& text) {

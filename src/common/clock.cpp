@@ -1,8 +1,8 @@
-#include "delivery/clock.h"
+#include "common/clock.h"
 
 #include <chrono>
 
-namespace vk::awatch {
+namespace vk {
 namespace {
 
 class SystemClock final : public Clock {
@@ -20,4 +20,4 @@ const Clock& system_clock() {
   return clock;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk
