@@ -1,5 +1,8 @@
 #include "http/server.h"
 
+#include "http/connection_counts.h"
+#include "http/worker_pool.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -83,7 +86,11 @@ void close_socket(int fd) {
 }  // namespace
 
 struct Server::Impl {
-  Impl(ServerOptions o, Service& s) : options(std::move(o)), service(s) {}
+  Impl(ServerOptions o, Service& s)
+      : options(std::move(o)),
+        service(s),
+        pool(s, options.write, options.default_headers,
+             [this](const std::string& address) { counts->closed(address); }) {}
 
   // A connection while the loop reads its request or writes its refusal.
   struct Connection {
@@ -101,76 +108,24 @@ struct Server::Impl {
         : fd(socket), address(from), reader(header_limit, std::move(from)) {}
   };
 
-  // A whole request waiting for a worker.
-  struct Job {
-    int fd = -1;
-    std::string address;
-    std::string version;
-    rest::Request request;
-  };
-
   ServerOptions options;
   Service& service;
+  WorkerPool pool;
+  std::unique_ptr<ConnectionCounts> counts;  // made by bind()
   int listen_fd = -1;
   int bound_port = 0;
   int epoll_fd = -1;
   int wake_fd = -1;
   std::atomic<bool> stopping{false};
-  std::size_t max_connections = 0;
 
   // Loop thread only.
   std::unordered_map<int, std::unique_ptr<Connection>> connections;
   bool accepting = true;
 
-  // Open connections by client address, those with the workers included.
-  std::mutex counts_mutex;
-  std::map<std::string, std::size_t> per_address;  // guarded by counts_mutex
-  std::size_t open = 0;                            // guarded by counts_mutex
-
-  std::mutex jobs_mutex;
-  std::condition_variable jobs_ready;
-  std::deque<Job> jobs;  // guarded by jobs_mutex
-
-  // Under the jobs' lock, so that no worker misses a stop between its look
-  // at the flag and its wait.
-  void notify_workers() {
-    { std::lock_guard<std::mutex> lock(jobs_mutex); }
-    jobs_ready.notify_all();
-  }
-
   void wake() {
     if (wake_fd < 0) return;
     const std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
-  }
-
-  bool may_open(const std::string& address) {
-    std::lock_guard<std::mutex> lock(counts_mutex);
-    if (open >= max_connections) return false;
-    const std::size_t limit = options.max_connections_per_address;
-    if (limit > 0 && per_address[address] >= limit) return false;
-    ++open;
-    ++per_address[address];
-    return true;
-  }
-
-  // A connection counted by may_open() is closed; false when the loop may
-  // accept again having been full.
-  void closed(const std::string& address) {
-    bool was_full = false;
-    {
-      std::lock_guard<std::mutex> lock(counts_mutex);
-      was_full = open >= max_connections;
-      --open;
-      auto it = per_address.find(address);
-      if (it != per_address.end() && --it->second == 0) per_address.erase(it);
-    }
-    if (was_full) wake();
-  }
-
-  bool full() {
-    std::lock_guard<std::mutex> lock(counts_mutex);
-    return open >= max_connections;
   }
 
   void watch(int fd, std::uint32_t events, int op) {
@@ -185,12 +140,12 @@ struct Server::Impl {
     close_socket(c.fd);
     const std::string address = c.address;
     connections.erase(c.fd);
-    closed(address);
+    counts->closed(address);
   }
 
   void accept_all() {
     while (accepting) {
-      if (full()) {
+      if (counts->full()) {
         // The rest waits in the listen queue until a connection closes.
         watch(listen_fd, 0, EPOLL_CTL_MOD);
         accepting = false;
@@ -202,7 +157,7 @@ struct Server::Impl {
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) return;  // EAGAIN, or a connection gone before it was taken
       std::string address = address_of(addr);
-      if (!may_open(address)) {
+      if (!counts->open(address)) {
         ::close(fd);  // this address has its share open
         continue;
       }
@@ -214,7 +169,7 @@ struct Server::Impl {
   }
 
   void resume_accepting() {
-    if (accepting || full()) return;
+    if (accepting || counts->full()) return;
     accepting = true;
     watch(listen_fd, EPOLLIN, EPOLL_CTL_MOD);
     accept_all();
@@ -299,11 +254,7 @@ struct Server::Impl {
     ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
     Job job{c.fd, c.address, c.reader.version(), c.reader.take_request()};
     connections.erase(c.fd);
-    {
-      std::lock_guard<std::mutex> lock(jobs_mutex);
-      jobs.push_back(std::move(job));
-    }
-    jobs_ready.notify_one();
+    pool.submit(std::move(job));
   }
 
   void on_readable(Connection& c) {
@@ -408,47 +359,12 @@ struct Server::Impl {
     }
   }
 
-  void work() {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock<std::mutex> lock(jobs_mutex);
-        jobs_ready.wait(lock, [this] { return stopping || !jobs.empty(); });
-        if (stopping) return;
-        job = std::move(jobs.front());
-        jobs.pop_front();
-      }
-      serve(job);
-    }
-  }
-
-  void serve(Job& job) {
-    rest::Response answer;
-    std::string failure;
-    try {
-      answer = service.serve(job.request);
-    } catch (const std::exception& e) {
-      failure = e.what();
-      answer = rest::Response();
-      answer.status = 500;
-      answer.content_type = "text/plain; charset=utf-8";
-      answer.body = "Server Error (500)\n";
-    }
-    SocketWriter writer(job.fd, options.write, [this] { return stopping.load(); });
-    const WrittenAnswer written =
-        write_answer(std::move(answer), job.request, options.default_headers, writer);
-    if (failure.empty()) failure = written.stream_failure;
-    service.answered({job.request, job.version, written, failure});
-    close_socket(job.fd);
-    closed(job.address);
-  }
-
   void close_all() {
-    for (auto& [fd, c] : connections) close_socket(fd);
+    for (auto& [fd, c] : connections) {
+      close_socket(fd);
+      counts->closed(c->address);
+    }
     connections.clear();
-    std::lock_guard<std::mutex> lock(jobs_mutex);
-    for (auto& job : jobs) close_socket(job.fd);
-    jobs.clear();
   }
 };
 
@@ -507,8 +423,10 @@ bool Server::bind(int port_number, std::string* error) {
                           ? ntohs(reinterpret_cast<sockaddr_in6&>(addr).sin6_port)
                           : ntohs(reinterpret_cast<sockaddr_in&>(addr).sin_port);
   const std::size_t files = raise_open_file_limit();
-  impl_->max_connections = std::max<std::size_t>(
-      1, std::min(o.max_connections, files > kReservedFiles ? files - kReservedFiles : 1));
+  impl_->counts = std::make_unique<ConnectionCounts>(
+      std::max<std::size_t>(
+          1, std::min(o.max_connections, files > kReservedFiles ? files - kReservedFiles : 1)),
+      o.max_connections_per_address, [s = impl_.get()] { s->wake(); });
   return true;
 }
 
@@ -521,23 +439,20 @@ void Server::run() {
   if (s.listen_fd < 0) return;
   s.watch(s.wake_fd, EPOLLIN, EPOLL_CTL_ADD);
   s.watch(s.listen_fd, EPOLLIN, EPOLL_CTL_ADD);
-  std::vector<std::thread> workers;
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, s.options.workers); ++i) {
-    workers.emplace_back([&s] { s.work(); });
-  }
+  s.pool.start(s.options.workers);
   s.loop();
   // Clients queued on the socket get a refused connection, not silence.
   ::close(s.listen_fd);
   s.listen_fd = -1;
-  s.notify_workers();
-  for (auto& w : workers) w.join();
+  s.pool.stop();
+  s.pool.join();
   s.close_all();
 }
 
 void Server::stop() {
   impl_->stopping = true;
   impl_->wake();
-  impl_->notify_workers();
+  impl_->pool.stop();
 }
 
 }  // namespace vk::http
