@@ -92,7 +92,8 @@ void WorkerPool::serve(Job& job) {
     answer.body = "Server Error (500)\n";
   }
   SocketWriter writer(job.fd, limits_, [this] { return stopping_.load(); });
-  const WrittenAnswer written = write_answer(std::move(answer), job.request, default_headers_, writer);
+  const WrittenAnswer written =
+      write_answer(std::move(answer), job.request, default_headers_, writer);
   if (failure.empty()) failure = written.stream_failure;
   service_.answered({job.request, job.version, written, failure});
   close_socket(job.fd);

@@ -1,8 +1,8 @@
 // The audio-activity probe: is sound input or output in use right now?
 //
 // It opens no audio stream and measures no level. One implementation per
-// system, each in its own file (audio_probe_linux.cpp, audio_probe_macos.cpp,
-// audio_probe_windows.cpp); exactly one is built.
+// system, each in its own file (linux/audio_probe.cpp, macos/audio_probe.cpp,
+// windows/audio_probe.cpp); exactly one is built.
 #pragma once
 
 #include <memory>

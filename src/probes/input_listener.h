@@ -2,8 +2,8 @@
 // screen positions, scroll events, and key presses, whatever window is in
 // front. Mouse movement alone is not reported.
 //
-// One implementation per system, each in its own file (input_listener_linux.cpp,
-// input_listener_macos.mm, input_listener_windows.cpp); exactly one is built.
+// One implementation per system, each in its own file (linux/input_listener_x11.cpp,
+// macos/input_listener.mm, windows/input_listener.cpp); exactly one is built.
 #pragma once
 
 #include <functional>

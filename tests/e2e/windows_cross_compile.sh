@@ -39,8 +39,8 @@ int main() {
 CPP
 S="$REPO/src/probes"
 "$CXX" -std=c++20 -Wall -Wextra -Werror -O1 -I"$REPO/src" -I"$WORK/include" -o "$WORK/probes.exe" \
-  "$WORK/main.cpp" "$S/window_probe.cpp" "$S/window_probe_windows.cpp" \
-  "$S/audio_probe_windows.cpp" "$S/input_listener.cpp" "$S/input_listener_windows.cpp" \
-  "$REPO/src/autostart/autostart_windows.cpp" \
+  "$WORK/main.cpp" "$S/window_probe.cpp" "$S/windows/window_probe.cpp" \
+  "$S/windows/audio_probe.cpp" "$S/input_listener.cpp" "$S/windows/input_listener.cpp" \
+  "$REPO/src/autostart/windows/autostart.cpp" \
   -static -lpsapi -lole32 -luser32 -ladvapi32
 echo "windows cross compile: ok ($(du -k "$WORK/probes.exe" | cut -f1) kB)"

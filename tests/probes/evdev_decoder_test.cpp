@@ -1,6 +1,6 @@
 // Input device events, as the kernel reports them, become the recorder's
 // callbacks: counts and the arrow keys' kind, never which key.
-#include "probes/evdev_decoder_linux.h"
+#include "probes/linux/evdev_decoder.h"
 
 #include <linux/input-event-codes.h>
 

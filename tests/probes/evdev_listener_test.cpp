@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "probes/input_listeners_linux.h"
+#include "probes/linux/input_listeners.h"
 #include "testing/wait_until.h"
 
 namespace vk::awatch {

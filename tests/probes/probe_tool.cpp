@@ -29,12 +29,12 @@
 
 #include "probes/audio_probe.h"
 #include "probes/gnome_extension.h"
-#include "probes/idle_sources_linux.h"
 #include "probes/input_listener.h"
 #include "probes/input_source_choice.h"
+#include "probes/linux/idle_sources.h"
+#include "probes/linux/window_probes.h"
 #include "probes/window_probe.h"
 #include "probes/window_probe_choice.h"
-#include "probes/window_probes_linux.h"
 
 using namespace vk::awatch;
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "common/logging.h"
-#include "probes/session_bus_linux.h"
+#include "probes/linux/session_bus.h"
+#include "probes/linux/window_probes.h"
 #include "probes/window_probe.h"
 #include "probes/window_probe_choice.h"
-#include "probes/window_probes_linux.h"
 
 namespace vk::awatch {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "probes/idle_sources_linux.h"
-#include "probes/session_bus_linux.h"
+#include "probes/linux/idle_sources.h"
+#include "probes/linux/session_bus.h"
 
 namespace vk::awatch {
 namespace {

@@ -1,4 +1,4 @@
-#include "probes/process_name_linux.h"
+#include "probes/linux/process_name.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "probes/x11_display_linux.h"
+#include "probes/linux/x11_display.h"
 
 #include <X11/Xlib.h>
 

@@ -1,5 +1,5 @@
 // The window probes of Linux desktops, and what chooses between them
-// (window_probe_select_linux.cpp).
+// (linux/window_probe_select.cpp).
 #pragma once
 
 #include <memory>
@@ -12,22 +12,22 @@
 namespace vk::awatch {
 
 // The probe of X11 sessions: the window named by the root window's
-// _NET_ACTIVE_WINDOW (window_probe_linux.cpp).
+// _NET_ACTIVE_WINDOW (linux/window_probe_x11.cpp).
 std::unique_ptr<WindowProbe> make_x11_window_probe();
 
 // The probe of wlroots compositors (sway, Hyprland, river, labwc...): the
 // activated toplevel of zwlr_foreign_toplevel_manager_v1 on the display named
-// by WAYLAND_DISPLAY (window_probe_wlroots_linux.cpp). Connects on its first
+// by WAYLAND_DISPLAY (linux/window_probe_wlroots.cpp). Connects on its first
 // call and again after a lost connection.
 std::unique_ptr<WindowProbe> make_wlroots_window_probe();
 
 // The probe of GNOME Shell on Wayland: asks Ve-Karo's shell extension on the
-// session bus (window_probe_gnome_linux.cpp).
+// session bus (linux/window_probe_gnome.cpp).
 std::unique_ptr<WindowProbe> make_gnome_window_probe();
 
 // The probe of KWin on Wayland (Plasma 5 and 6): loads a KWin script that
 // reports the active window to it on the session bus
-// (window_probe_kwin_linux.cpp).
+// (linux/window_probe_kwin.cpp).
 std::unique_ptr<WindowProbe> make_kwin_window_probe();
 
 // What the GNOME probe answers while its shell extension does not run. The

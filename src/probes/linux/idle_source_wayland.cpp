@@ -11,7 +11,7 @@
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
-#include "probes/idle_sources_linux.h"
+#include "probes/linux/idle_sources.h"
 
 namespace vk::awatch {
 namespace {

@@ -2,9 +2,9 @@
 // server's RECORD extension under X11; on Wayland the input devices when they
 // may be read, else the desktop's idle signal, or nothing.
 #include "common/logging.h"
-#include "probes/idle_sources_linux.h"
-#include "probes/input_listeners_linux.h"
 #include "probes/input_source_choice.h"
+#include "probes/linux/idle_sources.h"
+#include "probes/linux/input_listeners.h"
 #include "probes/window_probe_choice.h"
 
 namespace vk::awatch {

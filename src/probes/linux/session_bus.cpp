@@ -1,4 +1,4 @@
-#include "probes/session_bus_linux.h"
+#include "probes/linux/session_bus.h"
 
 #include <systemd/sd-bus.h>
 

@@ -1,4 +1,4 @@
-#include "probes/evdev_decoder_linux.h"
+#include "probes/linux/evdev_decoder.h"
 
 #include <linux/input-event-codes.h>
 
