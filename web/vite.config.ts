@@ -1,5 +1,6 @@
 // Builds the dashboard into a resource directory: the page goes to
-// templates/index.html, everything else to frontend/ (served under /static/).
+// templates/index.html and the paths it is served at to templates/pages.json,
+// everything else to frontend/ (served under /static/).
 // The entry keeps the fixed names app.js and style.css (the server has them
 // revalidated); every other script is a chunk whose name carries its content
 // hash (chunks/<name>-<hash>.js, cached for good). Each view is a chunk of
@@ -17,6 +18,7 @@ import { brotliCompressSync, constants as zlib, gzipSync } from 'node:zlib';
 import preact from '@preact/preset-vite';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+import { ROUTES } from './src/routes';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const out = resolve(process.env.VK_RESOURCE_OUT ?? join(here, 'dist'));
@@ -50,6 +52,8 @@ function resourceLayout(): Plugin {
       if (!existsSync(page)) return;
       mkdirSync(join(out, 'templates'), { recursive: true });
       renameSync(page, join(out, 'templates', 'index.html'));
+      // the paths at which the server serves the page
+      writeFileSync(join(out, 'templates', 'pages.json'), JSON.stringify(ROUTES.map((r) => r.path)));
     },
   };
 }

@@ -70,7 +70,7 @@ struct Server::Impl final : http::Service {
   Impl(AppPaths p, const Clock& clock)
       : paths(p),
         predictors(p.predictors_dir()),
-        dispatcher(build_routes(), std::move(p), clock),
+        dispatcher(build_routes(paths.templates_dir()), std::move(p), clock),
         http(local_options(), *this) {
     activities::install_predictor_provider(&predictors);
   }

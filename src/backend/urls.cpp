@@ -28,6 +28,9 @@
 #include "backend/service_worker.h"
 #include "backend/window_probe_view.h"
 #include "backend/work_hours_view.h"
+#include "common/files.h"
+#include "common/json.h"
+#include "common/logging.h"
 #include "system/database_info_view.h"
 #include "system/database_upload_views.h"
 #include "system/init_db_view.h"
@@ -123,13 +126,24 @@ void add_system(RouteTable& t) {
   rest::add_record_routes<DBUpdateHistoryViewSet>(t, "/system/UpdateHistory/");
 }
 
-void add_pages(RouteTable& t) {
-  for (const char* p : {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs",
-                        "/year_graphs", "/bar_graphs", "/all_graphs", "/categorize",
-                        "/multi_categorize", "/editor", "/audios", "/settings", "/about_this",
-                        "/privacy", "/work_hours", "/setup", "/month_calendar", "/year_calendar"}) {
-    t.add<DashboardPage>(p, kGet, RouteKind::kPage);
+// The dashboard's page paths, as its build lists them.
+std::vector<std::string> page_paths(const std::filesystem::path& templates_dir) {
+  std::vector<std::string> paths;
+  try {
+    const Json list = Json::parse(read_file(templates_dir / "pages.json"));
+    for (const auto& p : list) {
+      if (p.is_string() && p.get<std::string>().rfind('/', 0) == 0) paths.push_back(p);
+    }
+  } catch (const std::exception& e) {
+    log::server_logger("server.request")
+        ->warn("the dashboard's page paths were not read ({}): only / serves it", e.what());
   }
+  return paths;
+}
+
+void add_pages(RouteTable& t, const std::filesystem::path& templates_dir) {
+  t.add<DashboardPage>("/", kGet, RouteKind::kPage);
+  for (const auto& p : page_paths(templates_dir)) t.add<DashboardPage>(p, kGet, RouteKind::kPage);
   t.add<ServiceWorkerScript>("/sw.js", kGet, RouteKind::kPage);
   t.add<StaticFiles>("/static/<*path>", kGet, RouteKind::kPage);
   t.add<MediaFiles>("/media/<*path>", kGet, RouteKind::kPage);
@@ -137,11 +151,11 @@ void add_pages(RouteTable& t) {
 
 }  // namespace
 
-RouteTable build_routes() {
+RouteTable build_routes(const std::filesystem::path& templates_dir) {
   RouteTable t;
   add_api(t);
   add_system(t);
-  add_pages(t);
+  add_pages(t, templates_dir);
   return t;
 }
 

@@ -154,10 +154,13 @@ TEST_F(FrameTest, FixedPathsAreMatchedBeforeTheRecordRoute) {
 TEST_F(FrameTest, PageRoutesServeTheDashboardOnlyWithoutTheFinalSlash) {
   const std::string page = read_text(resource_dir() / "templates" / "index.html");
   ASSERT_FALSE(page.empty());
-  for (const std::string path :
-       {"/", "/dashboard", "/date_graphs", "/week_graphs", "/month_graphs", "/year_graphs",
-        "/bar_graphs", "/all_graphs", "/categorize", "/multi_categorize", "/editor", "/audios",
-        "/settings", "/about_this", "/setup", "/month_calendar", "/year_calendar"}) {
+  // The dashboard's own list of its pages, as its build writes it.
+  std::vector<std::string> paths = {"/"};
+  for (const auto& p : Json::parse(read_text(resource_dir() / "templates" / "pages.json"))) {
+    paths.push_back(p.get<std::string>());
+  }
+  ASSERT_GE(paths.size(), 18u);
+  for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     Reply r = get(path);
     EXPECT_EQ(r.status, 200);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a dashboard file (web/, tests/web/) differs from what Prettier
-# makes of it, or when ESLint or the import-circle check finds a fault. Exits
-# 77 (skipped) when node or npm is missing. With --fix, formats the files in
-# place first. VK_NODE and VK_NPM name the programs (default: from PATH).
+# makes of it, or when ESLint, the import-circle check or the type check of
+# web/src finds a fault. Exits 77 (skipped) when node or npm is missing.
+# With --fix, formats the files in place first. VK_NODE and VK_NPM name the programs (default: from PATH).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 node=${VK_NODE:-node}
@@ -25,4 +25,6 @@ fi
 rc=0
 "$npm" run --silent format:check || { rc=1; echo "lint: run web/scripts/lint.sh --fix (or npm run format in web/)" >&2; }
 "$npm" run --silent lint || rc=1
+# The types of the dashboard's code (a page route without its view, say).
+"$npm" run --silent typecheck || rc=1
 exit $rc

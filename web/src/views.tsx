@@ -5,10 +5,12 @@
 import type { ComponentType } from 'preact';
 import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { loadCharts } from './components/Chart';
+import { ROUTES, type RoutePath } from './routes';
 
 type Loader = () => Promise<ComponentType>;
 
-const LOADERS: Record<string, Loader> = {
+// one view for each page route, and no other (the keys are checked)
+const LOADERS: Record<RoutePath, Loader> = {
   '/dashboard': () => import('./views/Dashboard').then((m) => m.DashboardView),
   '/work_hours': () => import('./views/WorkHours').then((m) => m.WorkHoursView),
   '/date_graphs': () => import('./views/PeriodGraphs').then((m) => () => <m.PeriodGraphsView kind="day" />),
@@ -30,18 +32,7 @@ const LOADERS: Record<string, Loader> = {
 };
 
 // the views that draw charts
-const DRAWING = new Set([
-  '/dashboard',
-  '/date_graphs',
-  '/week_graphs',
-  '/month_graphs',
-  '/year_graphs',
-  '/month_calendar',
-  '/year_calendar',
-  '/all_graphs',
-  '/bar_graphs',
-  '/multi_categorize',
-]);
+const DRAWING = new Set<string>(ROUTES.filter((r) => r.draws).map((r) => r.path));
 
 interface Entry {
   promise: Promise<ComponentType>;
@@ -57,7 +48,7 @@ const loaded = new Map<string, Entry>();
  * null for a path that has no view.
  */
 export function loadView(path: string): Entry | null {
-  const load = LOADERS[path];
+  const load = (LOADERS as Record<string, Loader | undefined>)[path];
   if (!load) return null;
   let e = loaded.get(path);
   if (!e) {
