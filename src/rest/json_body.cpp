@@ -1,6 +1,7 @@
 #include "rest/json_body.h"
 
 #include <string>
+#include <vector>
 
 #include "rest/errors.h"
 
@@ -31,9 +32,19 @@ class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
   }
   bool string(Json::string_t& v) { return count() && Base::string(v); }
   bool binary(Json::binary_t& v) { return count() && Base::binary(v); }
-  bool start_object(std::size_t n) { return open() && Base::start_object(n); }
+  bool start_object(std::size_t n) {
+    members_.push_back(0);
+    return open() && Base::start_object(n);
+  }
+  bool key(Json::string_t& k) {
+    if (++members_.back() > kMaxJsonMembers) {
+      throw OutOfBounds{"an object with more than " + std::to_string(kMaxJsonMembers) + " members"};
+    }
+    return Base::key(k);
+  }
   bool end_object() {
     --depth_;
+    members_.pop_back();
     return Base::end_object();
   }
   bool start_array(std::size_t n) { return open() && Base::start_array(n); }
@@ -59,6 +70,7 @@ class BoundedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 
   std::size_t depth_ = 0;
   std::size_t values_ = 0;
+  std::vector<std::size_t> members_;  // of each object open, innermost last
 };
 
 }  // namespace

@@ -46,6 +46,20 @@ TEST_F(HostileBodyTest, DeeplyNestedBodyIsRefusedOnEveryBodyReadingEndpoint) {
   expect_still_serving();
 }
 
+TEST_F(HostileBodyTest, AnObjectOfCountlessMembersIsRefusedAtOnce) {
+  // 150,000 members in 1.8 MB: built member by member, such an object takes
+  // a minute and holds the writer lock the while.
+  std::string body = "{";
+  for (int i = 0; i < 150'000; ++i) body += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  body += "}";
+  for (const char* target : {"/api/Activity/", "/api/Activity/bulk/"}) {
+    Reply r = send("POST", target, body);
+    EXPECT_EQ(r.status, 400) << target;
+    EXPECT_THAT(r.json().value("detail", ""), HasSubstr("more than 1000 members"));
+  }
+  expect_still_serving();
+}
+
 TEST_F(HostileBodyTest, NestingWithinTheLimitReachesTheEndpoint) {
   // The record's own rules answer: the body parsed.
   Reply r = send("POST", "/api/Activity/", nested(63));

@@ -83,6 +83,30 @@ TEST(ParseJsonBody, TooManyValuesAreRefused) {
   EXPECT_EQ(refusal(zeros(kMaxJsonValues - 1)), "");
 }
 
+std::string object_of(std::size_t members) {
+  std::string s = "{";
+  for (std::size_t i = 0; i < members; ++i) {
+    s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  }
+  return s + "}";
+}
+
+TEST(ParseJsonBody, ObjectsHoldAtMostTheirShareOfMembersEach) {
+  EXPECT_EQ(refusal(object_of(kMaxJsonMembers)), "");
+  // Each object counts its own: siblings and nested objects at the limit pass.
+  EXPECT_EQ(refusal("[" + object_of(kMaxJsonMembers) + "," + object_of(kMaxJsonMembers) + "]"), "");
+  EXPECT_EQ(refusal("{\"a\":" + object_of(kMaxJsonMembers) + ",\"b\":1}"), "");
+  for (std::size_t n : {kMaxJsonMembers + 1, std::size_t{150'000}}) {
+    EXPECT_NE(refusal(object_of(n)).find("an object with more than 1000 members"),
+              std::string::npos)
+        << n;
+  }
+  // Members of the same name count as sent.
+  std::string same = "{";
+  for (std::size_t i = 0; i <= kMaxJsonMembers; ++i) same += (i ? ",\"k\":0" : "\"k\":0");
+  EXPECT_NE(refusal(same + "}").find("more than 1000 members"), std::string::npos);
+}
+
 TEST(ParseJsonBody, ALongArrayOfObjectsParsesInLinearTime) {
   // A parser that revisits the array after each element takes minutes here.
   std::string body = "[{}";
