@@ -61,6 +61,14 @@ bool is_loopback_host(const std::string& host_header) {
   return name == "127.0.0.1" || name == "localhost";
 }
 
+std::string origin_of_url(const std::string& url) {
+  const std::string u = text::ascii_lower(url);
+  const std::size_t scheme = u.find("://");
+  if (scheme == std::string::npos) return u;
+  const std::size_t end = u.find_first_of("/?#", scheme + 3);
+  return end == std::string::npos ? u : u.substr(0, end);
+}
+
 bool is_own_origin(const std::string& origin, const std::string& host_header) {
   const std::string o = text::ascii_lower(origin);
   if (!starts_with(o, "http://")) return false;
@@ -107,21 +115,29 @@ rest::Response Dispatcher::handle(const rest::Request& req) const {
 std::optional<rest::Response> Dispatcher::refuse_before_body(const rest::Request& req) const {
   // Only this machine's own names: a page elsewhere cannot reach us by
   // rebinding a name of its own to 127.0.0.1.
-  if (!is_loopback_host(req.header("Host").value_or(""))) {
-    return bad_request_page("Invalid HTTP_HOST header.");
-  }
+  const std::string host = req.header("Host").value_or("");
+  if (!is_loopback_host(host)) return bad_request_page("Invalid HTTP_HOST header.");
   const bool api = starts_with(req.path, "/api/") || starts_with(req.path, "/system/") ||
                    req.path == "/api" || req.path == "/system";
-  if (api) {
-    auto site = text::ascii_lower(req.header("Sec-Fetch-Site").value_or(""));
-    auto origin = req.header("Origin");
-    if (site == "cross-site" || site == "same-site" ||
-        (origin && !is_own_origin(*origin, req.header("Host").value_or("")))) {
-      rest::PermissionDenied refused("このサイトからの要求は受け付けません。");
-      return rest::Response::json(403, refused.body());
+  if (!api) return std::nullopt;
+  const auto site = text::ascii_lower(req.header("Sec-Fetch-Site").value_or(""));
+  const auto origin = req.header("Origin");
+  bool refused =
+      site == "cross-site" || site == "same-site" || (origin && !is_own_origin(*origin, host));
+  // A request that changes data (some of them GETs: the reset of the
+  // database, the clearing of the upload history, table copies) from a page
+  // of another site, in a browser that tells neither its origin nor the
+  // fetch's site: its Referer names that page.
+  if (!refused && site != "same-origin") {
+    const auto referer = req.header("Referer");
+    auto match = routes_.match(req.path);
+    if (referer && match && request_class(*match->route, req.method) != rest::DbAccess::kRead) {
+      refused = !is_own_origin(origin_of_url(*referer), host);
     }
   }
-  return std::nullopt;
+  if (!refused) return std::nullopt;
+  rest::PermissionDenied refusal("このサイトからの要求は受け付けません。");
+  return rest::Response::json(403, refusal.body());
 }
 
 rest::Response Dispatcher::run(const rest::Route& route, rest::RouteMatch& match,

@@ -47,6 +47,10 @@ class Dispatcher {
 // or [::1], with any port.
 bool is_loopback_host(const std::string& host);
 
+// The origin part of an absolute URL (a Referer): scheme, host and port,
+// without path, query or fragment; the text itself when it is no URL.
+std::string origin_of_url(const std::string& url);
+
 // True when `origin` (an Origin header) is this server's own: the scheme
 // http, a loopback name, and the port the request was sent to (the port of
 // `host_header`). A page of another local program (another port) is not.

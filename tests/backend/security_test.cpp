@@ -105,6 +105,57 @@ TEST_F(SecurityTest, SameOriginApiRequestIsServed) {
   EXPECT_EQ(stored(), static_cast<std::int64_t>(accepted.size()));
 }
 
+// A browser that sends neither Origin nor Sec-Fetch-Site (Safari before 16.4,
+// Firefox before 90) still sends the page it came from: an <img> on another
+// site must not reset the database or copy tables over it.
+TEST_F(SecurityTest, ChangesAskedByAPageOfAnotherSiteInAnOldBrowserAreRefused) {
+  const std::string p = std::to_string(port());
+  ASSERT_EQ(post_json("/api/Activity/", activity_body("2024-05-01 09:00:00")).status, 201);
+  struct Case {
+    const char* what;
+    std::string method, target;
+    HeaderList headers;
+    int status;  // the answer's status; 403: refused
+  };
+  const std::string foreign = "http://evil.example/page.html";
+  const std::string own = "http://127.0.0.1:" + p + "/settings";
+  const Case cases[] = {
+      {"reset, from another site", "GET", "/system/init_db/", {{"Referer", foreign}}, 403},
+      {"reset, from a look-alike",
+       "GET",
+       "/system/init_db/",
+       {{"Referer", "http://127.0.0.1:" + p + "@evil.example/"}},
+       403},
+      {"reset, another local port",
+       "GET",
+       "/system/init_db/",
+       {{"Referer", "http://127.0.0.1:" + std::to_string(port() + 1) + "/"}},
+       403},
+      {"history cleared", "GET", "/system/history_clear/", {{"Referer", foreign}}, 403},
+      {"tables copied", "GET", "/system/tbmigrate/?mode=replace", {{"Referer", foreign}}, 403},
+      {"a record posted", "POST", "/api/Activity/", {{"Referer", foreign}}, 403},
+      {"a record deleted", "DELETE", "/api/Activity/1/", {{"Referer", foreign}}, 403},
+      // Reads may come from anywhere; the fetch's own word of same-origin wins.
+      {"a read", "GET", "/api/Activity/", {{"Referer", foreign}}, 200},
+      {"same-origin said",
+       "GET",
+       "/api/SystemSettings/",
+       {{"Referer", foreign}, {"Sec-Fetch-Site", "same-origin"}},
+       200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply r = send(c.method, c.target, std::nullopt, "", c.headers);
+    EXPECT_EQ(r.status, c.status) << r.body.substr(0, 200);
+  }
+  EXPECT_EQ(stored(), 1);
+  // The dashboard's own page and a script without any of these headers
+  // still reset the database.
+  EXPECT_EQ(get("/system/init_db/", {{"Referer", own}}).status, 202);
+  ASSERT_EQ(post_json("/api/Activity/", activity_body("2024-05-01 09:00:00")).status, 201);
+  EXPECT_EQ(get("/system/init_db/").status, 202);
+}
+
 TEST_F(SecurityTest, PagesMayBeOpenedFromAnotherSite) {
   EXPECT_EQ(get("/dashboard", {{"Sec-Fetch-Site", "cross-site"}}).status, 200);
 }
