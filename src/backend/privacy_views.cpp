@@ -59,11 +59,10 @@ Json coverage_json(const activities::HistoryCoverage& c) {
                            {"records", w.records},
                            {"seconds", w.seconds}});
   }
-  return Json{{"activity_records", c.activity_records},
-              {"activity_seconds", c.activity_seconds},
-              {"audio_records", c.audio_records},
-              {"audio_seconds", c.audio_seconds},
-              {"windows", std::move(windows)}};
+  return Json{
+      {"activity_records", c.activity_records},     {"activity_seconds", c.activity_seconds},
+      {"audio_records", c.audio_records},           {"audio_seconds", c.audio_seconds},
+      {"too_costly_windows", c.too_costly_windows}, {"windows", std::move(windows)}};
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ std::optional<std::string> getRegex(const std::vector<std::string>& positive_wor
 struct Regex::Impl {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
+  pcre2_match_context* context = nullptr;
 };
 
 Regex::Regex(const std::string& pattern) : impl_(std::make_unique<Impl>()) {
@@ -73,18 +74,32 @@ Regex::Regex(const std::string& pattern) : impl_(std::make_unique<Impl>()) {
   }
   pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter
   impl_->data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
+  impl_->context = pcre2_match_context_create(nullptr);
+  if (!impl_->data || !impl_->context) {
+    if (impl_->data) pcre2_match_data_free(impl_->data);
+    if (impl_->context) pcre2_match_context_free(impl_->context);
+    pcre2_code_free(impl_->code);
+    throw std::runtime_error("no memory for a keyword pattern");
+  }
+  pcre2_set_match_limit(impl_->context, kMatchLimit);
+  pcre2_set_depth_limit(impl_->context, kDepthLimit);
 }
 
 Regex::~Regex() {
+  if (impl_->context) pcre2_match_context_free(impl_->context);
   if (impl_->data) pcre2_match_data_free(impl_->data);
   if (impl_->code) pcre2_code_free(impl_->code);
 }
 
-bool Regex::matches(std::string_view text) const {
+Match Regex::match(std::string_view text) const {
   int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
-                       impl_->data, nullptr);
-  if (rc >= 0) return true;
-  if (rc == PCRE2_ERROR_NOMATCH) return false;
+                       impl_->data, impl_->context);
+  if (rc >= 0) return Match::kYes;
+  if (rc == PCRE2_ERROR_NOMATCH) return Match::kNo;
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+      rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+    return Match::kTooCostly;
+  }
   PCRE2_UCHAR message[256];
   pcre2_get_error_message(rc, message, sizeof message);
   throw std::runtime_error(std::string("keyword match failed: ") +

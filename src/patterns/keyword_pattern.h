@@ -31,8 +31,21 @@ std::string getPositiveRegex(const std::vector<std::string>& words);
 std::optional<std::string> getRegex(const std::vector<std::string>& positive_words,
                                     const std::vector<std::string>& negative_words);
 
+// How a match ended.
+enum class Match {
+  kYes,
+  kNo,
+  // The matcher gave up at its limits: the pattern backtracks without end
+  // on this text (a pattern such as "(a+)+$"). Each caller decides which
+  // side is safe.
+  kTooCostly,
+};
+
 // A compiled pattern, matched case-sensitively; "." does not match a line
-// break. Not thread-safe (it owns its match data).
+// break. Each match stops at kMatchLimit steps of the matcher (of the JIT
+// code as of the interpreter) and kDepthLimit of backtracking depth, so that
+// no pattern holds a thread for more than milliseconds on any text. Not
+// thread-safe (it owns its match data).
 class Regex {
  public:
   // Throws std::runtime_error with the compiler's message for an invalid pattern.
@@ -41,9 +54,14 @@ class Regex {
   Regex(const Regex&) = delete;
   Regex& operator=(const Regex&) = delete;
 
-  // True when the pattern matches `text` (anchors in the pattern decide how
+  static constexpr unsigned kMatchLimit = 1'000'000;
+  static constexpr unsigned kDepthLimit = 10'000;
+
+  // Whether the pattern matches `text` (anchors in the pattern decide how
   // much of it must match). Invalid UTF-8 in the text does not match there.
-  bool matches(std::string_view text) const;
+  Match match(std::string_view text) const;
+  // match() is kYes; a match given up at the limits is no match.
+  bool matches(std::string_view text) const { return match(text) == Match::kYes; }
 
  private:
   struct Impl;

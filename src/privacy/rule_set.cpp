@@ -47,10 +47,15 @@ struct RuleSet::Compiled {
   const PrivacyRule* rule;
   std::unique_ptr<patterns::Regex> app, title;
 
-  bool covers(std::string_view a, std::string_view t) const {
+  // A match given up at the limits counts as covering, and is counted.
+  bool covers(std::string_view a, std::string_view t, std::atomic<std::uint64_t>& costly) const {
     std::string buffer;
-    if (app && !app->matches(one_line(a, buffer))) return false;
-    if (title && !title->matches(one_line(t, buffer))) return false;
+    for (const auto& [pattern, text] : {std::pair{app.get(), a}, std::pair{title.get(), t}}) {
+      if (!pattern) continue;
+      const patterns::Match m = pattern->match(one_line(text, buffer));
+      if (m == patterns::Match::kNo) return false;
+      if (m == patterns::Match::kTooCostly) ++costly;
+    }
     return true;
   }
 };
@@ -72,7 +77,7 @@ const PrivacyRule* RuleSet::match(std::string_view app, std::string_view title) 
   if (compiled_.empty()) return nullptr;
   std::lock_guard lock(match_mutex_);
   for (const auto& c : compiled_) {
-    if (c->covers(app, title)) return c->rule;
+    if (c->covers(app, title, too_costly_)) return c->rule;
   }
   return nullptr;
 }

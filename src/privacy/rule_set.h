@@ -6,6 +6,8 @@
 // is serialised inside (the compiled patterns own their match data).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,8 +36,14 @@ class RuleSet {
   RuleSet& operator=(const RuleSet&) = delete;
 
   // The first enabled rule that covers the window, or null. Line breaks in
-  // the texts are matched as spaces, so a pattern sees a title whole.
+  // the texts are matched as spaces, so a pattern sees a title whole. A
+  // pattern whose match is given up at the matcher's limits (see
+  // patterns::Regex) covers the window: keeping a text out is the safe side.
   const PrivacyRule* match(std::string_view app, std::string_view title) const;
+
+  // How many matches of this set were given up at the matcher's limits and
+  // so taken as covering.
+  std::uint64_t too_costly() const { return too_costly_; }
 
   const std::vector<PrivacyRule>& rules() const { return rules_; }
   bool empty() const { return compiled_.empty(); }
@@ -45,6 +53,7 @@ class RuleSet {
   std::vector<PrivacyRule> rules_;
   std::vector<std::unique_ptr<Compiled>> compiled_;  // the enabled rules
   mutable std::mutex match_mutex_;                   // guards the match data of compiled_
+  mutable std::atomic<std::uint64_t> too_costly_{0};
 };
 
 // What screen() did to a window.

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 // The texts no stored byte may hold once a rule keeps them out.
 constexpr const char* kOmittedTitle = "TOP-SECRET-合併計画";
 constexpr const char* kRedactedTitle = "給与明細-2024";
+// A title on which the third rule's pattern backtracks without end: the
+// matcher gives up at its limits, and the rule counts as covering it.
+constexpr const char* kBacktrackingTitle = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!";
 
 class PrivacyTest : public SystemTest {
  public:
@@ -161,8 +164,12 @@ TEST_F(PrivacyTest, EveryRoadIntoTheDatabasePassesTheRules) {
        true},
   };
   add_rules();
+  ASSERT_EQ(post_json("/api/ext/privacy/rules/",
+                      Json{{"name", "手書き"}, {"title_pattern", "(a+)+$"}, {"action", "redact"}})
+                .status,
+            201);
   for (const auto& e : entries) {
-    for (const std::string title : {kOmittedTitle, kRedactedTitle}) {
+    for (const std::string title : {kOmittedTitle, kRedactedTitle, kBacktrackingTitle}) {
       open_db().exec("DELETE FROM activities_activity; DELETE FROM activities_audioactivity;");
       auto r = e.send(*this, title);
       ASSERT_LT(r.status, 300) << e.name << ": " << r.body;
@@ -202,6 +209,16 @@ TEST_F(PrivacyTest, AnOmittedTitleReachesNoFileOfTheDataDirectory) {
   EXPECT_THAT(files_holding(paths().data_dir, secret), ::testing::IsEmpty());
   EXPECT_THAT(files_holding(paths().data_dir, "合併計画"), ::testing::IsEmpty());
   EXPECT_THAT(files_holding(paths().data_dir, "plain work"), ::testing::Not(::testing::IsEmpty()));
+}
+
+TEST_F(PrivacyTest, ATestOfARuleSaysWhichWindowsItCoversOnlyAtTheMatchersLimits) {
+  insert_activity({"2024-05-01 09:00:00", 60, std::string(40, 'a') + "!", "editor", 0, 0, 0, 0});
+  insert_activity({"2024-05-01 09:01:00", 60, "ab", "editor", 0, 0, 0, 0});
+  auto r = post_json("/api/ext/privacy/preview/",
+                     Json{{"name", "x"}, {"title_pattern", "(a+)+$"}, {"action", "redact"}});
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.json()["activity_records"], 1);
+  EXPECT_EQ(r.json()["too_costly_windows"], 1);
 }
 
 TEST_F(PrivacyTest, RulesAreListedChangedAndRemoved) {

@@ -81,6 +81,20 @@ TEST(PrivacyScreenTest, TheFirstEnabledRuleDecides) {
   EXPECT_EQ(title, "(伏せ字)");
 }
 
+TEST(PrivacyScreenTest, APatternThatBacktracksWithoutEndCoversTheWindowAndIsCounted) {
+  // "(a+)+$" on a run of a's that ends otherwise: the matcher gives up at
+  // its limits in milliseconds, and keeping the title out is the safe side.
+  RuleSet rules({rule("", "(a+)+$", Action::kOmit)});
+  std::string app = "editor", title = std::string(40, 'a') + "!";
+  EXPECT_EQ(screen(rules, app, title), Outcome::kOmitted);
+  EXPECT_EQ(title, kBlank);
+  EXPECT_EQ(rules.too_costly(), 1u);
+  // A title it settles quickly is matched as always.
+  std::string other_app = "editor", other_title = "ab";
+  EXPECT_EQ(screen(rules, other_app, other_title), Outcome::kKept);
+  EXPECT_EQ(rules.too_costly(), 1u);
+}
+
 TEST(PrivacyScreenTest, NoRulesKeepEverything) {
   RuleSet rules;
   std::string app = "editor", title = "anything";

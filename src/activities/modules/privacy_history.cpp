@@ -31,9 +31,13 @@ class PairScreen {
     auto it = seen_.find(key);
     if (it != seen_.end()) return it->second;
     Screened s{Outcome::kKept, app, title};
+    const auto costly_before = rules_.too_costly();
     s.outcome = privacy::screen(rules_, s.app, s.title, subject);
+    if (rules_.too_costly() != costly_before) ++too_costly_;
     return seen_.emplace(std::move(key), std::move(s)).first->second;
   }
+  // The distinct pairs decided at the matcher's limits.
+  std::int64_t too_costly() const { return too_costly_; }
 
  private:
   static std::vector<privacy::PrivacyRule> one_rule(privacy::PrivacyRule rule) {
@@ -42,6 +46,7 @@ class PairScreen {
   }
   privacy::RuleSet rules_;
   std::map<std::tuple<std::string, std::string, Subject>, Screened> seen_;
+  std::int64_t too_costly_ = 0;
 };
 
 constexpr const char* kAudioPairs[3][2] = {{"start_app", "start_title"},
@@ -54,9 +59,10 @@ std::string since_clause(const std::optional<Instant>& since) {
 
 // Calls `window(id, duration, app, title, screened)` for each covered window
 // record and `audio(id, duration, labels)` for each covered audio record.
+// Answers the distinct pairs decided at the matcher's limits.
 template <typename OnWindow, typename OnAudio>
-void scan(db::Connection& db, const privacy::PrivacyRule& rule, std::optional<Instant> since,
-          OnWindow window, OnAudio audio) {
+std::int64_t scan(db::Connection& db, const privacy::PrivacyRule& rule,
+                  std::optional<Instant> since, OnWindow window, OnAudio audio) {
   PairScreen screen(rule);
   {
     auto st = db.prepare("SELECT \"id\", \"duration\", \"app\", \"title\" FROM " +
@@ -88,6 +94,7 @@ void scan(db::Connection& db, const privacy::PrivacyRule& rule, std::optional<In
     }
     if (covered) audio(st.get_int(0), st.get_int(1), labels);
   }
+  return screen.too_costly();
 }
 
 void add_window(HistoryCoverage& c, std::map<std::pair<std::string, std::string>, size_t>& index,
@@ -109,7 +116,7 @@ HistoryCoverage covered(
         on_audio) {
   HistoryCoverage c;
   std::map<std::pair<std::string, std::string>, size_t> index;
-  scan(
+  c.too_costly_windows = scan(
       db, rule, since,
       [&](std::int64_t id, std::int64_t duration, const std::string& app, const std::string& title,
           const Screened& s) {

@@ -30,6 +30,11 @@ struct HistoryCoverage {
   std::int64_t activity_seconds = 0;
   std::int64_t audio_records = 0;
   std::int64_t audio_seconds = 0;
+  // Distinct windows (or audio labels) taken as covered because matching
+  // them was given up at the matcher's limits (a pattern that backtracks
+  // without end): keeping them out is the safe side, but the rule should be
+  // written otherwise.
+  std::int64_t too_costly_windows = 0;
   // The covered windows, most time first, at most the number asked for.
   std::vector<CoveredWindow> windows;
 };

@@ -27,6 +27,8 @@ export interface Coverage {
   activity_seconds: number;
   audio_records: number;
   audio_seconds: number;
+  /** Windows taken as covered because the pattern backtracked past the matcher's limits. */
+  too_costly_windows: number;
   windows: { app: string; title: string; new_app: string; new_title: string; records: number; seconds: number }[];
 }
 
@@ -62,6 +64,12 @@ function CoverageView({ outcome }: { outcome: Outcome }) {
           {formatNumber(c.audio_records)}件（{formatDuration(c.audio_seconds)}）
         </dd>
       </dl>
+      {c.too_costly_windows > 0 ? (
+        <p class="notice notice-warn" role="status" data-testid="privacy-too-costly">
+          {formatNumber(c.too_costly_windows)}
+          件のウィンドウでは、パターンの照合が長くかかりすぎるため途中で打ち切り、安全のためルールに当たるものとして扱いました。「(a+)+」のような繰り返しの入れ子を避けてパターンを書き直してください。
+        </p>
+      ) : null}
       {c.windows.length > 0 && outcome.kind !== 'apply' ? (
         <table class="table">
           <thead>
