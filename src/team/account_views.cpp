@@ -57,8 +57,10 @@ rest::Response login_view(rest::RequestContext& ctx, pg::Connection& c,
     throw rest::HttpError(400, rest::detail(kWrongCredentials), "log-in without credentials");
 
   const auto now = LoginLimiter::Clock::now();
-  if (!account.limiter.allowed(name, account.client_address, now)) {
-    throw rest::HttpError(429, rest::detail(kTooManyAttempts), "too many failed log-ins");
+  if (auto wait = account.limiter.refused(name, account.client_address, now)) {
+    auto r = rest::Response::json(429, rest::detail(kTooManyAttempts));
+    r.headers.emplace_back("Retry-After", std::to_string(wait->count()));
+    return r;
   }
   auto user = find_user(c, name);
   const bool right = verify_password(user ? user->password_hash : decoy_hash(), password) && user;
@@ -66,7 +68,7 @@ rest::Response login_view(rest::RequestContext& ctx, pg::Connection& c,
     account.limiter.failed(name, account.client_address, now);
     throw rest::HttpError(400, rest::detail(kWrongCredentials), "wrong credentials");
   }
-  account.limiter.succeeded(name);
+  account.limiter.succeeded(name, account.client_address);
   NewSession s = start_session(c, user->id, account.config.session_lifetime);
   Json answer = Json::object();
   answer["detail"] = "ログインしました。";

@@ -257,6 +257,26 @@ TEST_F(TeamProtocolTest, OneAddressHoldsAtMost256Connections) {
   for (int fd : fds) ::close(fd);
 }
 
+TEST_F(BehindProxyTest, StrangersGuessingANameDelayItsUserButNeverLockThemOut) {
+  add_user("alice");
+  // Five clients guess alice's password once each; a sixth must wait.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(via_proxy("198.51.100." + std::to_string(i))->login("alice", "wrong-password"), 400);
+  }
+  EXPECT_EQ(via_proxy("198.51.100.5")->login("alice", "wrong-password"), 429);
+  // Alice, from her own address, waits the delay the name asks (a second
+  // after the fifth failure), and no longer.
+  auto alice = via_proxy("203.0.113.20");
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while ((status = alice->login("alice", "pw-Secret-42")) == 429 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_EQ(status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 TEST_F(BehindProxyTest, ConnectionsAreNotCountedByAddress) {
   std::vector<int> fds;
   EXPECT_EQ(open_connections_until_refused(port_, 300, fds), 300);
