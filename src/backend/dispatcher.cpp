@@ -117,6 +117,11 @@ std::optional<rest::Response> Dispatcher::refuse_before_body(const rest::Request
   // rebinding a name of its own to 127.0.0.1.
   const std::string host = req.header("Host").value_or("");
   if (!is_loopback_host(host)) return bad_request_page("Invalid HTTP_HOST header.");
+  // A Host naming another port than the one connected to is no browser's.
+  const std::string port = port_of(text::ascii_lower(host));
+  if (!port.empty() && req.local_port != 0 && port != std::to_string(req.local_port)) {
+    return bad_request_page("Invalid HTTP_HOST header.");
+  }
   const bool api = starts_with(req.path, "/api/") || starts_with(req.path, "/system/") ||
                    req.path == "/api" || req.path == "/system";
   if (!api) return std::nullopt;

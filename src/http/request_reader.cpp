@@ -210,9 +210,10 @@ class RequestReader::Parser : public bhttp::basic_parser<true> {
   RequestReader& owner_;
 };
 
-RequestReader::RequestReader(std::size_t header_limit, std::string remote_address)
+RequestReader::RequestReader(std::size_t header_limit, std::string remote_address, int local_port)
     : parser_(std::make_unique<Parser>(*this)) {
   request_.remote_address = std::move(remote_address);
+  request_.local_port = local_port;
   parser_->header_limit(static_cast<std::uint32_t>(header_limit));
   // Limits are the body plan's, counted as the body arrives. (An empty
   // limit would not do: this parser then takes every body as too large.)
@@ -318,6 +319,13 @@ void RequestReader::parse() {
         fail(plain(400, "Bad Request\n"), "a transfer coding other than chunked");
         return;
       }
+      // Which of two hosts is meant cannot be told (RFC 9112, 3.2).
+      int hosts = 0;
+      for (const auto& [name, value] : request_.headers) hosts += text::ascii_lower(name) == "host";
+      if (hosts > 1) {
+        fail(plain(400, "Bad Request\n"), "more than one Host header");
+        return;
+      }
       stage_ = Stage::kAdmit;
       return;
     }
@@ -341,6 +349,7 @@ rest::Request RequestReader::take_request() {
   rest::Request r = std::move(request_);
   request_ = rest::Request();
   request_.remote_address = r.remote_address;
+  request_.local_port = r.local_port;
   return r;
 }
 

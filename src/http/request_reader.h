@@ -46,8 +46,10 @@ class RequestReader {
     kFailed,  // refused: refusal() is the answer
   };
 
-  // `remote_address` is the connection's other end (rest::Request's).
-  explicit RequestReader(std::size_t header_limit = 64 * 1024, std::string remote_address = {});
+  // `remote_address` is the connection's other end and `local_port` the port
+  // it connected to (rest::Request's).
+  explicit RequestReader(std::size_t header_limit = 64 * 1024, std::string remote_address = {},
+                         int local_port = 0);
   ~RequestReader();
   RequestReader(const RequestReader&) = delete;
   RequestReader& operator=(const RequestReader&) = delete;

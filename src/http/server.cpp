@@ -99,8 +99,8 @@ struct Server::Impl {
     enum class Phase { kReading, kRefusing, kDraining } phase = Phase::kReading;
     std::string out;  // the refusal still to send
     Clock::time_point drain_until;
-    Connection(int socket, std::string from, std::size_t header_limit)
-        : fd(socket), address(from), reader(header_limit, std::move(from)) {}
+    Connection(int socket, std::string from, std::size_t header_limit, int port)
+        : fd(socket), address(from), reader(header_limit, std::move(from), port) {}
   };
 
   ServerOptions options;
@@ -156,7 +156,8 @@ struct Server::Impl {
         ::close(fd);  // this address has its share open
         continue;
       }
-      auto c = std::make_unique<Connection>(fd, std::move(address), options.header_limit);
+      auto c =
+          std::make_unique<Connection>(fd, std::move(address), options.header_limit, bound_port);
       c->header_until = Clock::now() + options.header_deadline;
       watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
       connections.emplace(fd, std::move(c));

@@ -42,8 +42,10 @@ struct Request {
   Pairs form_fields;
   std::vector<UploadedFile> files;
   bool multipart = false;
-  // The address of the connection's other end, as the server saw it.
+  // The address of the connection's other end, as the server saw it, and
+  // the port it connected to (0 when not known).
   std::string remote_address;
+  int local_port = 0;
 
   // Sets raw_path and query_string from the request target as sent, and path
   // and query from them, decoded (a path that does not decode stays as sent).

@@ -210,6 +210,14 @@ TEST_F(FileUploadTest, ImportsEachRowAndAnswersTheRecordAsSent) {
                            R"j("dataCount":3,"status":"imported (skip 0 rows)"}])j");
 }
 
+TEST_F(FileUploadTest, AFileThatOpensWithAByteOrderMarkImportsAlike) {
+  // As a spreadsheet program saves UTF-8.
+  auto r = upload("bom.csv", std::string("\xEF\xBB\xBF") + kThreeRows);
+  ASSERT_EQ(r.status, 201) << r.body;
+  EXPECT_EQ(stored_status(), "imported (skip 0 rows)");
+  EXPECT_EQ(count_rows("activities_activity"), 3);
+}
+
 TEST_F(FileUploadTest, ASecondImportOfTheSameFileSkipsCountsAndLogsEveryRow) {
   ASSERT_EQ(upload("day.csv", kThreeRows).status, 201);
   auto again = upload("day.csv", kThreeRows);

@@ -21,7 +21,8 @@ TEST_F(SecurityTest, RequestNamingAnotherHostIsRefusedAndChangesNothing) {
   for (const std::string& host : std::vector<std::string>{
            "evil.example", "evil.example:" + p, "127.0.0.1.evil.example:" + p,
            "localhost.evil:" + p, "evil.localhost:" + p, "127.0.0.2:" + p, "[::2]:" + p, "[::1]x",
-           "localhost:" + p + "@evil", "0.0.0.0:" + p, ""}) {
+           "localhost:" + p + "@evil", "0.0.0.0:" + p, "127.0.0.1:" + std::to_string(port() + 1),
+           "localhost:1", "[::1]:80", ""}) {
     SCOPED_TRACE("Host: " + host);
     EXPECT_EQ(send("POST", "/api/Activity/", record(), "application/json", {{"Host", host}}).status,
               400);
@@ -31,8 +32,13 @@ TEST_F(SecurityTest, RequestNamingAnotherHostIsRefusedAndChangesNothing) {
   EXPECT_EQ(stored(), 0);
 }
 
-TEST_F(SecurityTest, RequestWithoutHostIsRefused) {
+TEST_F(SecurityTest, RequestWithoutHostOrWithTwoIsRefused) {
   Reply r = raw("GET /api/ HTTP/1.1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(r.status, 400);
+  // Which of two would be meant cannot be told; the first might be ours.
+  r = raw("GET /api/ HTTP/1.1\r\nHost: " + host() + "\r\nHost: evil.example\r\n\r\n");
+  EXPECT_EQ(r.status, 400);
+  r = raw("GET /api/ HTTP/1.1\r\nHost: evil.example\r\nHost: " + host() + "\r\n\r\n");
   EXPECT_EQ(r.status, 400);
 }
 

@@ -96,6 +96,8 @@ ImportResult import_activity_file(db::Connection& db, std::string_view csv, Impo
                   " (\"start_time\", \"duration\", \"distance_x\", \"distance_y\", \"strokes\", "
                   "\"scrolls\", \"app\", \"title\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   ImportResult result;
+  // A spreadsheet program's UTF-8 file opens with a byte-order mark.
+  if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
   CsvReader reader(csv);
   std::vector<std::string> fields;
   // One transaction instead of one per row: a refused INSERT is undone by
