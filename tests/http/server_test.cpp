@@ -128,6 +128,24 @@ class ServerTest : public ::testing::Test {
     });
   }
 
+  // A client that asks for the large answer, then reads a byte every 50 ms
+  // (`reads`) or nothing at all, until the test ends.
+  void start_large_reader(bool reads) {
+    std::atomic<bool> connected{false};
+    clients_.emplace_back([this, reads, &connected] {
+      int fd = connect_to(port_);
+      const std::string request = "GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+      connected = true;
+      char c;
+      while (!stop_clients_ && (!reads || ::recv(fd, &c, 1, 0) == 1)) {
+        std::this_thread::sleep_for(reads ? 50ms : 10ms);
+      }
+      ::close(fd);
+    });
+    ASSERT_TRUE(wait_until("the reader is connected", [&] { return connected.load(); }));
+  }
+
   vk::testing::Reply ask(const std::string& bytes) { return vk::testing::exchange(port_, bytes); }
   int small_status() { return ask("GET /small HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").status; }
 
@@ -181,17 +199,7 @@ TEST_F(ServerTest, ABodyKeepingTheLeastRateMayTakeLongerThanTheHeaderDeadline) {
 
 TEST_F(ServerTest, AClientReadingAByteAtATimeIsCutOffAtTheAnswerDeadline) {
   start();
-  std::atomic<bool> connected{false};
-  clients_.emplace_back([this, &connected] {
-    int fd = connect_to(port_);
-    const std::string request = "GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    connected = true;
-    char c;
-    while (!stop_clients_ && ::recv(fd, &c, 1, 0) == 1) std::this_thread::sleep_for(50ms);
-    ::close(fd);
-  });
-  ASSERT_TRUE(wait_until("the slow reader is connected", [&] { return connected.load(); }));
+  start_large_reader(true);
   // The one worker writes to the slow reader until its deadline, then
   // serves the next.
   EXPECT_EQ(small_status(), 200);
@@ -268,16 +276,7 @@ TEST_F(ServerTest, StoppingDoesNotWaitForClients) {
   start(60s, 256 * 1024, 10s, 60s);
   std::atomic<bool> cut{false};
   start_slow_sender("GET /small HTTP/1.1\r\nX-Slow: " + std::string(10000, 'a'), cut);
-  std::atomic<bool> connected{false};
-  clients_.emplace_back([this, &connected] {
-    int fd = connect_to(port_);
-    const std::string request = "GET /large HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    connected = true;
-    while (!stop_clients_) std::this_thread::sleep_for(10ms);  // reads nothing
-    ::close(fd);
-  });
-  ASSERT_TRUE(wait_until("the idle reader is connected", [&] { return connected.load(); }));
+  start_large_reader(false);
   const auto start = std::chrono::steady_clock::now();
   server_->stop();
   thread_.join();
