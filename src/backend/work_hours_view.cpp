@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 #include "activities/modules/work_hours.h"
 #include "common/csv.h"
@@ -38,6 +39,16 @@ date::year_month_day day_param(const rest::RequestContext& ctx, const char* name
     throw InvalidInput(std::string(name) + " を YYYY-MM-DD の形で指定してください。");
   }
   return day;
+}
+
+// An integer parameter; a value that does not read is refused with a message
+// (400) like every other input of this report.
+std::int64_t int_param(const rest::RequestContext& ctx, const char* name, std::int64_t fallback) {
+  try {
+    return rest::integer_param(ctx, name, fallback);
+  } catch (const std::runtime_error&) {
+    throw InvalidInput(std::string(name) + " は整数で指定してください。");
+  }
 }
 
 std::string day_text(date::year_month_day day) {
@@ -134,11 +145,12 @@ rest::Response WorkHoursView::get(rest::RequestContext& ctx) {
   activities::WorkHoursQuery q;
   q.first = day_param(ctx, "start");
   q.last = day_param(ctx, "end");
-  q.show_policy = rest::integer_param(ctx, "show_policy", 0);
-  const auto p_id = rest::integer_param(ctx, "p_id", rest::EmptyValue::kAbsent).value_or(0);
+  q.show_policy = int_param(ctx, "show_policy", 0);
+  const auto p_id = ctx.query("p_id").value_or("").empty() ? 0 : int_param(ctx, "p_id", 0);
   if (p_id != 0) q.perspective = p_id;
-  q.top = static_cast<int>(rest::integer_param(ctx, "top", 3));
-  if (q.top < 1 || q.top > 10) throw InvalidInput("top は 1 から 10 で指定してください。");
+  const auto top = int_param(ctx, "top", 3);
+  if (top < 1 || top > 10) throw InvalidInput("top は 1 から 10 で指定してください。");
+  q.top = static_cast<int>(top);
   const WorkHoursReport report = activities::work_hours_report(ctx.db(), q);
 
   if (ctx.query("format").value_or("") == "csv") {

@@ -115,7 +115,11 @@ TEST_F(WorkHoursViewTest, BadPeriodsAreRefusedWithAMessage) {
   for (const char* query :
        {"end=2024-05-01", "start=2024-05-01", "start=2024-5-1&end=2024-05-01",
         "start=2024-02-30&end=2024-03-01", "start=2024-05-02&end=2024-05-01",
-        "start=2024-01-01&end=2024-03-31", "start=2024-05-01&end=2024-05-01&top=0"}) {
+        "start=2024-01-01&end=2024-03-31", "start=2024-05-01&end=2024-05-01&top=0",
+        "start=2024-05-01&end=2024-05-01&top=99999999999",
+        "start=2024-05-01&end=2024-05-01&top=", "start=2024-05-01&end=2024-05-01&p_id=abc",
+        "start=2024-05-01&end=2024-05-01&p_id=1.5", "start=2024-05-01&end=2024-05-01&show_policy=x",
+        "start=2024-05-01&end=2024-05-01&show_policy=99999999999999999999"}) {
     Reply r = get(std::string("/api/ext/work_hours/?") + query);
     EXPECT_EQ(r.status, 400) << query << ": " << r.body;
     EXPECT_TRUE(r.json()["detail"].is_string()) << query;
