@@ -38,7 +38,8 @@ bench_on_exit() {
 # measure MODE: MODE "idle" samples the idle size only; "lists" also runs the
 # year lists. Appends "key value" lines to $results.
 measure() {
-  PORT=$port SERVER_PID=$server_pid REPS=$reps MODE=$1 LABEL=$2 python3 - >>"$results" <<'PY'
+  BENCH_LIB=$bench_lib DB=$db PORT=$port SERVER_PID=$server_pid REPS=$reps MODE=$1 LABEL=$2 \
+    python3 - >>"$results" <<'PY'
 import os, subprocess, sys, threading, time
 from urllib.parse import quote
 
@@ -80,9 +81,14 @@ if mode == "idle":
     sys.exit(0)
 
 year = f"start={quote('2025-11-30 00:00:00.000000', safe='')}&end={quote('2026-11-30 23:59:59.999999', safe='')}"
+sys.path.insert(0, os.environ["BENCH_LIB"])
+from perspective import add_perspective
+p_id = add_perspective(os.environ["DB"])
 LISTS = [
     ("time_period_year", f"/api/Activity/time_period/?{year}"),
     ("all_records", "/api/Activity/"),
+    ("merged_event_year", f"/api/Activity/merged_event/?{year}&show_policy=3"),
+    ("categorized_year", f"/api/Activity/categorized_event/?{year}&show_policy=3&p_id={p_id}"),
 ]
 for name, path in LISTS:
     for rep in range(reps):

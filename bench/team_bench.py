@@ -266,10 +266,52 @@ def month_list(sessions, first):
           f"ve-karo-server {t:.3f} s, ratio {t / d:.2f}x; answers identical: {same}")
 
 
+def login_storm(n=200, password="bench-password-1"):
+    """n log-ins at once (CSRF fetch, then the log-in), each its own user."""
+    times, statuses = [None] * n, [None] * n
+
+    def one(i):
+        t = time.perf_counter()
+        try:
+            c = http.client.HTTPConnection("127.0.0.1", PORT, timeout=600)
+            c.request("GET", "/vx/account/csrf/")
+            r = c.getresponse()
+            r.read()
+            token = r.getheader("Set-Cookie", "").split("csrftoken=")[1].split(";")[0]
+            c.close()
+            c = http.client.HTTPConnection("127.0.0.1", PORT, timeout=600)
+            c.request("POST", "/vx/account/api-login/",
+                      json.dumps({"username": f"w{i}", "password": password}),
+                      {"Content-Type": "application/json", "X-CSRFToken": token,
+                       "Cookie": f"csrftoken={token}"})
+            r = c.getresponse()
+            r.read()
+            c.close()
+            statuses[i] = r.status
+        except (OSError, IndexError) as e:
+            statuses[i] = repr(e)
+        times[i] = time.perf_counter() - t
+
+    t0 = time.perf_counter()
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(n)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    total = time.perf_counter() - t0
+    ok = sum(1 for s in statuses if s == 200)
+    print(f"{n} log-ins at once: {ok} answered 200 in {total:.1f} s; per log-in p50 "
+          f"{pct(times, 50):.1f} s, p99 {pct(times, 99):.1f} s, slowest {max(times):.1f} s")
+    others = [s for s in statuses if s != 200]
+    if others:
+        print(f"  not 200: {others[:5]}")
+
+
 server = Server()
 server.start()
 try:
     sessions = load_run(server)
+    login_storm(min(200, WATCHERS))
     first = load_history(sessions)
     month_list(sessions, first)
 finally:

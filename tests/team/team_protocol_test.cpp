@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -229,6 +230,29 @@ TEST_F(TeamProtocolTest, MoreTricklingClientsThanWorkersLeaveLogInsServed) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(TeamClient(port_).login("alice", "pw-Secret-42"), 200);
   stop = true;
   for (auto& t : trickling) t.join();
+}
+
+// Password checks run two at a time (each takes tens of MiB); the others wait
+// their turn on the server instead of failing or timing out.
+TEST_F(TeamProtocolTest, TwoHundredLogInsAtOnceAllSucceed) {
+  add_user("alice");
+  constexpr int kClients = 200;
+  std::vector<int> statuses(kClients, 0);
+  std::vector<std::thread> clients;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([this, i, &statuses] {
+      TeamClient c(port_);
+      c.set_read_timeout(600);
+      statuses[i] = c.login("alice", "pw-Secret-42");
+    });
+  }
+  for (auto& t : clients) t.join();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  RecordProperty("seconds", std::to_string(seconds));
+  std::printf("%d log-ins at once finished in %.1f s\n", kClients, seconds);
+  for (int i = 0; i < kClients; ++i) EXPECT_EQ(statuses[i], 200) << "client " << i;
 }
 
 // How many connections one address holds open at once: 256 directly, any

@@ -102,7 +102,7 @@ TeamReply TeamClient::exchange(const std::string& method, const std::string& rel
                                const std::optional<std::string>& body, bool with_cookies,
                                std::multimap<std::string, std::string> headers, bool with_token) {
   httplib::Client client("127.0.0.1", port_);
-  client.set_read_timeout(30, 0);
+  client.set_read_timeout(read_timeout_s_, 0);
   httplib::Headers h(headers.begin(), headers.end());
   h.insert(always_.begin(), always_.end());
   if (with_cookies) {

@@ -66,6 +66,8 @@ class TeamClient {
 
   std::map<std::string, std::string>& cookies() { return cookies_; }
   std::string base_url() const;
+  // How long an exchange may wait for its answer (30 s unless set).
+  void set_read_timeout(int seconds) { read_timeout_s_ = seconds; }
   // A header sent with every request of this client from now on (a proxy's
   // X-Forwarded-For, say).
   void always_send(const std::string& name, const std::string& value);
@@ -78,6 +80,7 @@ class TeamClient {
   std::string base_;
   std::map<std::string, std::string> cookies_;
   std::multimap<std::string, std::string> always_;
+  int read_timeout_s_ = 30;
 };
 
 // A fresh database with the schema, and the server over it on a free port
