@@ -145,6 +145,51 @@ TEST_F(StreamedAnswerTest, AClientLeavingMidwayFreesTheStore) {
   EXPECT_EQ(get("/api/").status, 200);
 }
 
+// The array inside a paged answer's "results", as sent.
+std::string results_text(const std::string& paged) {
+  const auto at = paged.find("\"results\":");
+  if (at == std::string::npos || paged.back() != '}') return "";
+  return paged.substr(at + 10, paged.size() - at - 11);
+}
+
+// A long list of the combined activity is written in pieces; its text is that
+// of the same records asked for page by page.
+TEST_F(StreamedAnswerTest, LongMergedAndCategorisedListsMatchTheirPagesByteForByte) {
+  auto db = open_db();
+  db.exec(
+      "INSERT INTO activities_perspective (name, color, use_def_color, categorize_model, "
+      "\"index\") VALUES ('p', '#123456', 1, NULL, 1)");
+  const auto p_id = db.last_insert_rowid();
+  db.exec(
+      "INSERT INTO activities_category (name, color, perspective_id, \"index\") VALUES "
+      "('週報', '#ff0000', " +
+      std::to_string(p_id) + ", 0)");
+  db.exec(
+      "INSERT INTO activities_categorizedkeyword (word, positive, category_id) VALUES "
+      "('第1', 1, " +
+      std::to_string(db.last_insert_rowid()) + ")");
+  const std::string range = "start=" + rest::quote_plus("2024-01-01 00:00:00.0") +
+                            "&end=" + rest::quote_plus("2024-12-31 23:59:59.999999");
+  for (const std::string& list :
+       {"/api/Activity/merged_event/?" + range,
+        "/api/Activity/categorized_event/?" + range + "&p_id=" + std::to_string(p_id)}) {
+    Reply whole = get(list);
+    ASSERT_EQ(whole.status, 200) << list;
+    EXPECT_EQ(whole.header("Transfer-Encoding").value_or(""), "chunked") << list;
+    std::string pages;
+    for (int page = 1; page <= kRows / 1000; ++page) {
+      Reply r = get(list + "&pagination=true&page_size=1000&page=" + std::to_string(page));
+      ASSERT_EQ(r.status, 200) << list << " page " << page;
+      const std::string items = results_text(r.body);
+      ASSERT_GT(items.size(), 2u) << r.body.substr(0, 200);
+      pages += (pages.empty() ? "" : ",") + items.substr(1, items.size() - 2);
+    }
+    EXPECT_TRUE(whole.body == "[" + pages + "]") << list << ": the texts differ";
+    const bool categorised = list.find("categorized") != std::string::npos;
+    EXPECT_EQ(whole.body.find("color_info") != std::string::npos, categorised) << list;
+  }
+}
+
 TEST_F(StreamedAnswerTest, TheLogCountsTheBytesOfAStreamedAnswer) {
   Reply r = get(year_target());
   ASSERT_EQ(r.status, 200);

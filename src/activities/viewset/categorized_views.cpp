@@ -20,8 +20,17 @@ rest::Response CategorizedEventView::list(rest::RequestContext& ctx) {
   return MergedEventView::list(ctx);
 }
 
-void CategorizedEventView::write_record(rest::JsonWriter& w, const ActivityRecord& r) const {
-  CategorizedRecordSerializer::write(w, r, model_->get_colors(r));
+MergedEventView::RecordWriter CategorizedEventView::record_writer(
+    const std::vector<ActivityRecord>& records) {
+  std::vector<const ColorInfo*> colors;
+  colors.reserve(records.size());
+  for (const auto& r : records) colors.push_back(&model_->get_colors(r));
+  // The answers live in the model: it goes with the writer.
+  std::shared_ptr<const CategorizeModel> model = std::move(model_);
+  return
+      [model, colors = std::move(colors)](rest::JsonWriter& w, size_t i, const ActivityRecord& r) {
+        CategorizedRecordSerializer::write(w, r, *colors[i]);
+      };
 }
 
 void SortOutByCategoriesView::evaluate_params(const rest::RequestContext& ctx) {

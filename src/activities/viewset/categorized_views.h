@@ -25,7 +25,9 @@ class CategorizedEventView : public MergedEventView {
  protected:
   // Builds the model of `p_id`, then runs the merged-event steps.
   rest::Response list(rest::RequestContext& ctx) override;
-  void write_record(rest::JsonWriter& w, const ActivityRecord& r) const override;
+  // Looks up every record's category first (the model may read the
+  // database); the writer then only reads the model's answers.
+  RecordWriter record_writer(const std::vector<ActivityRecord>& records) override;
 
  private:
   std::unique_ptr<CategorizeModel> model_;

@@ -6,6 +6,54 @@
 #include "rest/query_params.h"
 
 namespace vk::activities {
+namespace {
+
+constexpr size_t kPieceBytes = 64 * 1024;
+
+// The records of an answer and their writer, written piece after piece.
+struct RecordStream {
+  std::vector<ActivityRecord> records;
+  MergedEventView::RecordWriter write;
+  rest::JsonWriter w;
+  size_t next = 0;
+  bool finished = false;
+
+  // Writes records until the piece is full or the array closed.
+  void fill() {
+    while (next < records.size() && w.str().size() < kPieceBytes) {
+      write(w, next, records[next]);
+      ++next;
+    }
+    if (next == records.size() && !finished) {
+      w.end_array();
+      finished = true;
+    }
+  }
+};
+
+rest::Response stream_records(std::vector<ActivityRecord> records,
+                              MergedEventView::RecordWriter write) {
+  auto s = std::make_shared<RecordStream>();
+  s->records = std::move(records);
+  s->write = std::move(write);
+  s->w.reserve(kPieceBytes + kPieceBytes / 4);
+  s->w.begin_array();
+  s->fill();
+  if (s->finished) return rest::Response::json_text(200, s->w.take());
+  return rest::Response::json_stream(200, [s = std::move(s)](const rest::BodySink& sink) mutable {
+    // The only reference: leaving by any path frees the records at once.
+    const std::shared_ptr<RecordStream> own = std::move(s);
+    if (!own) return false;
+    for (;;) {
+      if (!sink(own->w.str())) return false;
+      if (own->finished) return true;
+      own->w.clear_text();
+      own->fill();
+    }
+  });
+}
+
+}  // namespace
 
 void MergedEventView::evaluate_params(const rest::RequestContext& ctx) {
   const std::string merged = rest::lower_param(ctx, "merged_item");
@@ -41,8 +89,10 @@ void MergedEventView::merge_and_sort(std::vector<ActivityRecord>& records) const
   if (need_sort) sort_activity(records, duration_sort ? SortBy::kDuration : SortBy::kTime);
 }
 
-void MergedEventView::write_record(rest::JsonWriter& w, const ActivityRecord& r) const {
-  FormattedActivitySerializer::write(w, r);
+MergedEventView::RecordWriter MergedEventView::record_writer(const std::vector<ActivityRecord>&) {
+  return [](rest::JsonWriter& w, size_t, const ActivityRecord& r) {
+    FormattedActivitySerializer::write(w, r);
+  };
 }
 
 rest::Response MergedEventView::answer_items(
@@ -65,16 +115,20 @@ rest::Response MergedEventView::answer_items(
 }
 
 rest::Response MergedEventView::answer(const rest::RequestContext& ctx,
-                                       const std::vector<ActivityRecord>& records) const {
-  return answer_items(ctx, records.size(),
-                      [&](rest::JsonWriter& w, size_t i) { write_record(w, records[i]); });
+                                       std::vector<ActivityRecord> records) {
+  RecordWriter write = record_writer(records);
+  if (need_pagination) {
+    return answer_items(ctx, records.size(),
+                        [&](rest::JsonWriter& w, size_t i) { write(w, i, records[i]); });
+  }
+  return stream_records(std::move(records), std::move(write));
 }
 
 rest::Response MergedEventView::list(rest::RequestContext& ctx) {
   evaluate_params(ctx);
   auto records = get_combined_queryset(ctx);
   merge_and_sort(records);
-  return answer(ctx, records);
+  return answer(ctx, std::move(records));
 }
 
 rest::Response CombinedActivitiesTestView::get(rest::RequestContext& ctx) {

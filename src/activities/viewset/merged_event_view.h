@@ -7,8 +7,10 @@
 //   `page_size`; names and values in any letter case. Answers the records in
 //   the formatted record form, paged when asked.
 //   Its steps run in this order from `list`: evaluate_params,
-//   get_combined_queryset, merging, sorting, paging, writing with
-//   write_record. Variants replace single steps.
+//   get_combined_queryset, merging, sorting, paging, writing with the
+//   record_writer. Variants replace single steps. An answer that is not paged
+//   is written to the client in pieces of 64 KiB after `list` returned, so
+//   that a year's text (tens of megabytes) never sits in memory whole.
 //
 // CombinedActivitiesTestView: GET /api/Activity/CombinedActivitiesTest/, the
 //   bare combined sequence for `start` and `end` (required, read at +09:00)
@@ -29,6 +31,12 @@
 namespace vk::activities {
 
 class MergedEventView : public rest::ApiView {
+ public:
+  // Writes record `i` of the answer in the endpoint's shape. It owns
+  // everything it reads besides the record, since a long answer is written
+  // after the view and the request's database are gone.
+  using RecordWriter = std::function<void(rest::JsonWriter&, size_t i, const ActivityRecord&)>;
+
  protected:
   rest::Response get(rest::RequestContext& ctx) override { return list(ctx); }
 
@@ -38,8 +46,10 @@ class MergedEventView : public rest::ApiView {
   // `show_policy`, and answers the combined records of the range.
   virtual std::vector<ActivityRecord> get_combined_queryset(rest::RequestContext& ctx);
   virtual rest::Response list(rest::RequestContext& ctx);
-  // Writes one record in the endpoint's shape.
-  virtual void write_record(rest::JsonWriter& w, const ActivityRecord& r) const;
+
+  // The writer for these records; variants read what they need from the
+  // request here, so that a failure still answers the 500 page.
+  virtual RecordWriter record_writer(const std::vector<ActivityRecord>& records);
   // The text members the later steps look at; the combination reads no others.
   virtual RecordMembers members_needed() const;
   // Where the records come from: the request's database, unless a variant
@@ -49,9 +59,8 @@ class MergedEventView : public rest::ApiView {
   // Merges and sorts as the flags say.
   void merge_and_sort(std::vector<ActivityRecord>& records) const;
   // The records (one page of them when paging is asked) written with
-  // write_record.
-  rest::Response answer(const rest::RequestContext& ctx,
-                        const std::vector<ActivityRecord>& records) const;
+  // record_writer; taken, since a streamed answer keeps them until written.
+  rest::Response answer(const rest::RequestContext& ctx, std::vector<ActivityRecord> records);
   // `count` items (one page of them when paging is asked), item i written
   // by `write_item`. `item_bytes` is a guess at the size of one item's JSON,
   // so that the answer's text is allocated once.
