@@ -41,9 +41,17 @@ rest::Response stream_records(std::vector<ActivityRecord> records,
   s->fill();
   if (s->finished) return rest::Response::json_text(200, s->w.take());
   return rest::Response::json_stream(200, [s = std::move(s)](const rest::BodySink& sink) mutable {
-    // The only reference: leaving by any path frees the records at once.
     const std::shared_ptr<RecordStream> own = std::move(s);
     if (!own) return false;
+    // The records and their writer go before the producer returns (copies of
+    // it may live on), so that the heap trimmed after it is free of them.
+    struct Release {
+      RecordStream& s;
+      ~Release() {
+        std::vector<ActivityRecord>().swap(s.records);
+        s.write = nullptr;
+      }
+    } release{*own};
     for (;;) {
       if (!sink(own->w.str())) return false;
       if (own->finished) return true;
