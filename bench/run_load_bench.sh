@@ -4,7 +4,10 @@
 # (time_period), a year's categorisation (sort_out_by_categories) and a
 # predictor training run in loops beside it; then 16 clients at once for
 # ~20 s, counting the connections the kernel's listen queue had no room for
-# (TcpExt ListenOverflows, machine-wide, read before and after).
+# (TcpExt ListenOverflows, machine-wide, read before and after); then record
+# posts beside 100 connections that send their headers a byte every two
+# seconds, and the time to refuse a body of 150,000 keys with a record post
+# sent beside it.
 #
 #   bench/run_load_bench.sh [--seconds N] [--regen]
 #
@@ -168,6 +171,7 @@ BURST_S = 20.0
 before = listen_overflows()
 counts = {"requests": 0, "errors": 0}
 lat16 = []
+lat16_posts = []
 lock16 = threading.Lock()
 def client(i):
     end = time.monotonic() + BURST_S
@@ -185,6 +189,8 @@ def client(i):
             counts["requests"] += 1
             counts["errors"] += 0 if good else 1
             lat16.append(secs * 1000)
+            if i % 4 == 0 and good:
+                lat16_posts.append(secs * 1000)
 burst = [threading.Thread(target=client, args=(i,)) for i in range(CLIENTS)]
 t0 = time.monotonic()
 for t in burst:
@@ -193,6 +199,61 @@ for t in burst:
     t.join()
 elapsed = time.monotonic() - t0
 after = listen_overflows()
+
+# ---- 4. record posts beside 100 trickling connections ---------------------------
+import socket
+TRICKLERS = 100
+trickle_stop = threading.Event()
+def trickler():
+    """A client that sends its request's headers a byte every two seconds."""
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+    except OSError:
+        return
+    text = b"GET /api/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + b"a" * 200
+    for ch in text:
+        if trickle_stop.wait(2.0):
+            break
+        try:
+            s.send(bytes([ch]))
+        except OSError:
+            break
+    s.close()
+tricklers = [threading.Thread(target=trickler, daemon=True) for _ in range(TRICKLERS)]
+for t in tricklers:
+    t.start()
+time.sleep(2.5)  # every trickler connected and under way
+trickled = []
+trickle_failed = 0
+end = time.monotonic() + min(under_load_s, 20.0)
+while time.monotonic() < end:
+    try:
+        ms, status = post_record()
+        if status == 201:
+            trickled.append(ms)
+        else:
+            trickle_failed += 1
+    except OSError:
+        trickle_failed += 1
+    time.sleep(0.05)
+trickle_stop.set()
+if trickle_failed:
+    fail(f"{trickle_failed} record posts failed beside the trickling connections")
+
+# ---- 5. a body of 150,000 keys ---------------------------------------------------
+keys_body = "{" + ",".join(f'"k{i}":{i}' for i in range(150000)) + "}"
+beside = []
+def post_beside():
+    time.sleep(0.05)
+    beside.append(post_record())
+side = threading.Thread(target=post_beside)
+side.start()
+status, refuse_s, _ = request("POST", "/api/Activity/", keys_body)
+side.join()
+if status != 400:
+    fail(f"the 150,000-key body answered {status}, not 400")
+if not beside or beside[0][1] != 201:
+    fail("the record post beside the 150,000-key body failed")
 
 # ---- report ------------------------------------------------------------------------
 print()
@@ -215,6 +276,12 @@ print()
 print(f"{CLIENTS} clients for {elapsed:.1f} s: {counts['requests']} requests "
       f"({counts['requests'] / elapsed:.0f}/s), {counts['errors']} failed, "
       f"p50 {pct(lat16, 50):.1f} ms, p99 {pct(lat16, 99):.1f} ms")
+print(f"  record posts among them: {len(lat16_posts)}, p50 {pct(lat16_posts, 50):.1f} ms, "
+      f"p99 {pct(lat16_posts, 99):.1f} ms")
+print(f"record posts beside {TRICKLERS} trickling connections: {len(trickled)} posts, "
+      f"p50 {pct(trickled, 50):.1f} ms, p99 {pct(trickled, 99):.1f} ms, {trickle_failed} failed")
+print(f"a body of 150,000 keys ({len(keys_body) / 1e6:.1f} MB): answered {status} in "
+      f"{refuse_s:.3f} s; a record post sent beside it took {beside[0][0] if beside else float('nan'):.1f} ms")
 if before is None or after is None:
     print("listen queue overflows: not readable from /proc/net/netstat")
 else:
