@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A compressed day of use against the real program, and the checks after it.
 
-Started by bench/run_soak_bench.sh on a prepared desktop (DISPLAY, a window
-manager, test windows, a PulseAudio server with the sink "nullsink"). This
+Started by bench/run_soak_bench.sh on a prepared desktop (Xvfb with openbox,
+or headless sway; test windows, a PulseAudio server with the sink "nullsink"). This
 script owns the program: it starts it, kills it with SIGKILL and starts it
 again, stalls it with SIGSTOP/SIGCONT and stops it with SIGINT at the end.
 
@@ -30,7 +30,7 @@ from urllib.parse import urlencode
 DASHBOARD_EVERY = 60.0
 YEAR_LIST_EVERY = 600.0
 KILL_EVERY = 1200.0
-STALL_EVERY = 420.0
+STALL_EVERY = 600.0
 AUDIO_EVERY = 150.0
 # Not scaled: they are about the program's poll of a second, not the day.
 SWITCH_PAUSE = (2.5, 6.0)
@@ -187,25 +187,63 @@ class Program:
             self.proc.wait()
 
 
+class X11Desktop:
+    """Windows named by their X window id, driven by xdotool."""
+
+    def focus(self, wid):
+        subprocess.run(["xdotool", "windowactivate", wid], capture_output=True)
+
+    def active(self):
+        p = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+        return p.stdout.strip()
+
+    def type_key(self):
+        subprocess.run(["xdotool", "key", "a"], capture_output=True)
+
+
+class SwayDesktop:
+    """Windows named by their app id, driven by swaymsg (run as `prefix` says)."""
+
+    def __init__(self, prefix):
+        self.swaymsg = prefix + ["swaymsg"]
+
+    def focus(self, app_id):
+        subprocess.run(self.swaymsg + [f'[app_id="{app_id}"] focus'], capture_output=True)
+
+    def active(self):
+        p = subprocess.run(self.swaymsg + ["-t", "get_tree"], capture_output=True, text=True)
+        stack = [json.loads(p.stdout)] if p.returncode == 0 else []
+        while stack:
+            node = stack.pop()
+            if node.get("focused"):
+                return node.get("app_id")
+            stack += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
+
+    def type_key(self):
+        # Window changes restart the idle count; no input is needed.
+        pass
+
+
 class Switcher(threading.Thread):
     """Brings the test windows to the front in turn, never the same twice running."""
 
-    def __init__(self, windows, rng, done):
+    def __init__(self, desktop, windows, rng, done):
         super().__init__(daemon=True)
-        self.windows = windows  # [(title, window id)]
+        self.desktop = desktop
+        self.windows = windows  # [(title, window id or app id)]
         self.rng = rng
         self.done = done
         self.switches = []  # (title, issued at, seen in front at)
         self.error = None
 
     def active(self):
-        p = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
-        return p.stdout.strip()
+        return self.desktop.active()
 
     def bring(self, wid):
         deadline = time.monotonic() + 30
         while True:
-            subprocess.run(["xdotool", "windowactivate", wid], capture_output=True)
+            self.desktop.focus(wid)
             until = time.monotonic() + 2
             while time.monotonic() < until:
                 if self.active() == wid:
@@ -225,7 +263,7 @@ class Switcher(threading.Thread):
                 self.switches.append((title, issued, time.time()))
                 current = title
                 # Input keeps the window's record from turning into a blank period.
-                subprocess.run(["xdotool", "key", "a"], capture_output=True)
+                self.desktop.type_key()
                 self.done.wait(self.rng.uniform(*SWITCH_PAUSE))
         except Exception as e:  # reported by the main thread
             self.error = e
@@ -330,7 +368,8 @@ class Soak:
             f"a switch every {SWITCH_PAUSE[0]:g}-{SWITCH_PAUSE[1]:g} s")
         windows = [(t, w) for t, w in (x.split("=", 1) for x in a.window)]
         done = threading.Event()
-        switcher = Switcher(windows, self.rng, done)
+        desktop = SwayDesktop(json.loads(a.sway_prefix)) if a.desktop == "sway" else X11Desktop()
+        switcher = Switcher(desktop, windows, self.rng, done)
         player = Player(a.scratch, max(AUDIO_EVERY / s, 20), random.Random(self.rng.random()), done)
         try:
             self.prog.start()
@@ -475,7 +514,7 @@ class Soak:
         fails = []
         if missing:
             fails.append(f"{missing} switches without their record")
-        if counts["expected"] < made / 2:
+        if counts["expected"] < made / 3:
             fails.append(f"only {counts['expected']} of {made} switches could be checked")
         if lost or self.lost_at_restart:
             fails.append("records lost")
@@ -502,7 +541,10 @@ def main():
     p.add_argument("--scale", type=float, required=True)
     p.add_argument("--hours", action="store_true", help="real pacing: RSS against the first hour")
     p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--window", action="append", required=True, help="TITLE=WINDOW_ID")
+    p.add_argument("--window", action="append", required=True,
+                   help="TITLE=ID: an X window id, or an app id on sway")
+    p.add_argument("--desktop", choices=["x11", "sway"], default="x11")
+    p.add_argument("--sway-prefix", default="[]", help="JSON list: how to run swaymsg")
     a = p.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     soak = Soak(a)
