@@ -320,8 +320,8 @@ class Soak:
             self.answered.setdefault(key, now)
         return keys
 
-    def day_list(self, name="time_period day"):
-        start, end = tokyo_day(time.time())
+    def day_list(self, name="time_period day", day=None):
+        start, end = day or tokyo_day(time.time())
         recs = self.call(name, "/api/Activity/time_period/", {"start": start, "end": end})
         return None if recs is None else self.note_answered(recs)
 
@@ -346,10 +346,11 @@ class Soak:
             self.note_answered(recs)
 
     def kill_and_restart(self):
-        before = self.day_list("time_period before kill")
+        day = tokyo_day(time.time())
+        before = self.day_list("time_period before kill", day)
         self.prog.kill9()
         self.prog.start()
-        after = self.day_list("time_period after restart")
+        after = self.day_list("time_period after restart", day)
         if before is not None and after is not None:
             missing = before - after
             self.lost_at_restart += len(missing)
@@ -361,7 +362,7 @@ class Soak:
     def run(self):
         a = self.a
         s = a.scale
-        log(f"{a.seconds:.0f} s of use; timed events every {s:g}th of the real pacing: dashboard "
+        log(f"{a.seconds:.0f} s of use; the real intervals divided by {s:g}: dashboard "
             f"{DASHBOARD_EVERY / s:.1f} s, year list {YEAR_LIST_EVERY / s:.1f} s, kill -9 "
             f"{KILL_EVERY / s:.1f} s, stall {STALL_EVERY / s:.1f} s (for {STALL_LENGTH[0]:g}-"
             f"{STALL_LENGTH[1]:g} s), audio about {max(AUDIO_EVERY / s, 20):.0f} s; "
