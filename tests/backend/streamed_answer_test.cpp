@@ -13,6 +13,8 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "backend/api_test_support.h"
 #include "common/datetime.h"
@@ -152,8 +154,9 @@ std::string results_text(const std::string& paged) {
   return paged.substr(at + 10, paged.size() - at - 11);
 }
 
-// A long list of the combined activity is written in pieces; its text is that
-// of the same records asked for page by page.
+// A long list of the combined activity, under each audio policy, is combined
+// as it is written; its text is that of the same records asked for page by
+// page (combined as a list).
 TEST_F(StreamedAnswerTest, LongMergedAndCategorisedListsMatchTheirPagesByteForByte) {
   auto db = open_db();
   db.exec(
@@ -168,17 +171,38 @@ TEST_F(StreamedAnswerTest, LongMergedAndCategorisedListsMatchTheirPagesByteForBy
       "INSERT INTO activities_categorizedkeyword (word, positive, category_id) VALUES "
       "('第1', 1, " +
       std::to_string(db.last_insert_rowid()) + ")");
+  // Audio stretches of each stored policy over the minutes of window records,
+  // one of them shorter than a second.
+  auto audio = db.prepare(
+      "INSERT INTO activities_audioactivity (start_time, end_time, duration, start_app, "
+      "start_title, selected, show_policy) VALUES (?1, ?2, 0, 'call', '会議 第1回', 0, ?3)");
+  for (const auto& [from, to, policy] :
+       {std::tuple{"2024-01-01 00:10:30", "2024-01-01 00:25:10", 0},
+        {"2024-01-01 02:00:00", "2024-01-01 02:30:00", 1},
+        {"2024-01-01 05:00:15", "2024-01-01 05:01:45", 2},
+        {"2024-01-01 07:00:00", "2024-01-01 07:00:00.500000", 0},
+        {"2024-01-20 23:59:30", "2024-01-21 00:03:00", 1}}) {
+    audio.reset();
+    audio.bind(1, std::string(from)).bind(2, std::string(to)).bind(3, policy);
+    audio.run();
+  }
   const std::string range = "start=" + rest::quote_plus("2024-01-01 00:00:00.0") +
                             "&end=" + rest::quote_plus("2024-12-31 23:59:59.999999");
-  for (const std::string& list :
-       {"/api/Activity/merged_event/?" + range,
-        "/api/Activity/categorized_event/?" + range + "&p_id=" + std::to_string(p_id)}) {
+  std::vector<std::string> lists;
+  for (int policy : {0, 1, 2, 3}) {
+    lists.push_back("/api/Activity/merged_event/?" + range +
+                    "&show_policy=" + std::to_string(policy));
+  }
+  lists.push_back("/api/Activity/categorized_event/?" + range +
+                  "&show_policy=3&p_id=" + std::to_string(p_id));
+  for (const std::string& list : lists) {
     Reply whole = get(list);
     ASSERT_EQ(whole.status, 200) << list;
     EXPECT_EQ(whole.header("Transfer-Encoding").value_or(""), "chunked") << list;
     std::string pages;
-    for (int page = 1; page <= kRows / 1000; ++page) {
+    for (int page = 1;; ++page) {
       Reply r = get(list + "&pagination=true&page_size=1000&page=" + std::to_string(page));
+      if (r.status == 404 && page > 1) break;  // past the last page
       ASSERT_EQ(r.status, 200) << list << " page " << page;
       const std::string items = results_text(r.body);
       ASSERT_GT(items.size(), 2u) << r.body.substr(0, 200);

@@ -15,12 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "activities/storage/activity_record.h"
 #include "activities/storage/activity_rows.h"
 #include "activities/storage/activity_store.h"
+#include "activities/storage/window_cursor.h"
 #include "common/datetime.h"
 #include "common/sqlite.h"
 
@@ -42,6 +44,15 @@ std::vector<ActivityRecord> combined_activities(std::vector<ActivityRecord> fron
 std::vector<ActivityRecord> combine_individual_activities(
     std::vector<ActivityRecord> windows, const std::vector<ActivityRecord>& audio,
     const std::vector<std::int64_t>& policies);
+
+// Takes each record of a combined sequence, in order.
+using RecordSink = std::function<void(ActivityRecord&&)>;
+
+// The combined sequence of `windows` (read from the start) and `audio` under
+// an audio policy, record by record into `emit`: the same records in the same
+// order as get_combined_activities, without a list of them all.
+void for_each_combined(WindowCursor& windows, AudioRecords audio, std::int64_t policy,
+                       const RecordSink& emit);
 
 // The combined sequence of a range under an audio policy, from any store.
 std::vector<ActivityRecord> get_combined_activities(ActivityStore& store,

@@ -88,14 +88,32 @@ db::Statement select_window_rows(db::Connection& db, const std::string& select_l
   return st;
 }
 
-std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
-                                                std::optional<Instant> end, RecordMembers members) {
+db::Statement select_window_records(db::Connection& db, std::optional<Instant> start,
+                                    std::optional<Instant> end) {
   const Bounds b{start, end};
   auto st = db.prepare(
       "SELECT \"start_time\", \"duration\", \"distance_x\", \"distance_y\", \"strokes\", "
       "\"scrolls\", \"app\", \"title\"" +
       window_rows(b) + kByStart);
   bind_range(st, b);
+  return st;
+}
+
+void read_window_record(const db::Statement& st, RecordMembers members, ActivityRecord& r) {
+  r.start_time = stored_time(st, 0);
+  r.duration = st.get_int(1);
+  r.distance_x = st.get_double(2);
+  r.distance_y = st.get_double(3);
+  r.strokes = st.get_int(4);
+  r.scrolls = st.get_int(5);
+  if (members.app) r.app.emplace(st.get_text_view(6));
+  if (members.title) r.title.emplace(st.get_text_view(7));
+}
+
+std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
+                                                std::optional<Instant> end, RecordMembers members) {
+  const Bounds b{start, end};
+  auto st = select_window_records(db, start, end);
   std::vector<ActivityRecord> out;
   // Room for every row of the range first, blank periods included: counted
   // off the start_time index alone (some 50 ms for a year), it spares a
@@ -107,17 +125,7 @@ std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optiona
     if (count.step())
       out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, count.get_int(0))));
   }
-  while (st.step()) {
-    ActivityRecord& r = out.emplace_back();
-    r.start_time = stored_time(st, 0);
-    r.duration = st.get_int(1);
-    r.distance_x = st.get_double(2);
-    r.distance_y = st.get_double(3);
-    r.strokes = st.get_int(4);
-    r.scrolls = st.get_int(5);
-    if (members.app) r.app.emplace(st.get_text_view(6));
-    if (members.title) r.title.emplace(st.get_text_view(7));
-  }
+  while (st.step()) read_window_record(st, members, out.emplace_back());
   return out;
 }
 

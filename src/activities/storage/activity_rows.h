@@ -61,6 +61,11 @@ db::Statement select_window_rows(db::Connection& db, const std::string& select_l
 std::vector<ActivityRecord> read_window_records(db::Connection& db, std::optional<Instant> start,
                                                 std::optional<Instant> end,
                                                 RecordMembers members = {});
+// The statement of read_window_records, and the reading of its current row
+// into `r` (whose members not asked for are left as they are).
+db::Statement select_window_records(db::Connection& db, std::optional<Instant> start,
+                                    std::optional<Instant> end);
+void read_window_record(const db::Statement& st, RecordMembers members, ActivityRecord& r);
 // "app" and "title" of every row within [start, end], blank periods
 // included; an absent text reads as "".
 std::vector<AppTitle> read_window_pairs(db::Connection& db, std::optional<Instant> start,

@@ -36,4 +36,11 @@ std::vector<StartAndDuration> SqliteActivityStore::window_starts_reaching_hour(
   return read_window_starts_reaching_hour(db_, from, before, offset);
 }
 
+std::unique_ptr<WindowCursor> SqliteActivityStore::window_cursor(std::optional<Instant> start,
+                                                                 std::optional<Instant> end,
+                                                                 RecordMembers members) {
+  if (!file_) return nullptr;
+  return std::make_unique<SqliteWindowCursor>(*file_, start, end, members);
+}
+
 }  // namespace vk::activities

@@ -13,12 +13,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "activities/storage/activity_record.h"
 #include "activities/storage/activity_rows.h"
+#include "activities/storage/window_cursor.h"
 #include "common/datetime.h"
 
 namespace vk::activities {
@@ -39,12 +42,22 @@ class ActivityStore {
   virtual std::vector<StartAndDuration> window_starts(const TimeRange& range) = 0;
   virtual std::vector<StartAndDuration> window_starts_reaching_hour(
       Instant from, Instant before, std::optional<std::chrono::seconds> offset) = 0;
+  // The window records of window_records one at a time, readable after the
+  // request ended; nothing from a store that cannot hand them out so.
+  virtual std::unique_ptr<WindowCursor> window_cursor(std::optional<Instant> start,
+                                                      std::optional<Instant> end,
+                                                      RecordMembers members) {
+    (void)start, (void)end, (void)members;
+    return nullptr;
+  }
 };
 
-// The program's own database. `db` must outlive the store.
+// The program's own database. `db` must outlive the store. Given the file
+// `db` was opened from, the store also hands out cursors.
 class SqliteActivityStore final : public ActivityStore {
  public:
-  explicit SqliteActivityStore(db::Connection& db) : db_(db) {}
+  explicit SqliteActivityStore(db::Connection& db, std::optional<std::filesystem::path> file = {})
+      : db_(db), file_(std::move(file)) {}
 
   std::vector<ActivityRecord> window_records(std::optional<Instant> start,
                                              std::optional<Instant> end,
@@ -58,9 +71,13 @@ class SqliteActivityStore final : public ActivityStore {
   std::vector<StartAndDuration> window_starts(const TimeRange& range) override;
   std::vector<StartAndDuration> window_starts_reaching_hour(
       Instant from, Instant before, std::optional<std::chrono::seconds> offset) override;
+  std::unique_ptr<WindowCursor> window_cursor(std::optional<Instant> start,
+                                              std::optional<Instant> end,
+                                              RecordMembers members) override;
 
  private:
   db::Connection& db_;
+  std::optional<std::filesystem::path> file_;
 };
 
 }  // namespace vk::activities

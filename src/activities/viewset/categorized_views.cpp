@@ -33,6 +33,17 @@ MergedEventView::RecordWriter CategorizedEventView::record_writer(
       };
 }
 
+MergedEventView::RecordWriter CategorizedEventView::streamed_writer(
+    const std::function<void(const RecordSink&)>& first_pass) {
+  // Every record's category is looked up (and any failure raised) before the
+  // answer begins; the writer then finds each among the model's answers.
+  first_pass([this](ActivityRecord&& r) { model_->get_colors(r); });
+  std::shared_ptr<CategorizeModel> model = std::move(model_);
+  return [model](rest::JsonWriter& w, size_t, const ActivityRecord& r) {
+    CategorizedRecordSerializer::write(w, r, model->get_colors(r));
+  };
+}
+
 void SortOutByCategoriesView::evaluate_params(const rest::RequestContext& ctx) {
   p_id = rest::required_integer_param(ctx, "p_id");
   c_id = rest::integer_param(ctx, "c_id", rest::EmptyValue::kAbsent);

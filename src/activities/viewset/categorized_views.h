@@ -28,6 +28,8 @@ class CategorizedEventView : public MergedEventView {
   // Looks up every record's category first (the model may read the
   // database); the writer then only reads the model's answers.
   RecordWriter record_writer(const std::vector<ActivityRecord>& records) override;
+  // The same from a first pass over the records.
+  RecordWriter streamed_writer(const std::function<void(const RecordSink&)>& first_pass) override;
 
  private:
   std::unique_ptr<CategorizeModel> model_;

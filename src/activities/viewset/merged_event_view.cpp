@@ -61,6 +61,51 @@ rest::Response stream_records(std::vector<ActivityRecord> records,
   });
 }
 
+// A combined sequence written as it is combined.
+struct CombinedStream {
+  std::unique_ptr<WindowCursor> windows;
+  AudioRecords audio;
+  std::int64_t policy = 0;
+  MergedEventView::RecordWriter write;
+};
+
+// Thrown out of the combination when the client has gone.
+struct ClientGone {};
+
+rest::Response stream_combination(std::shared_ptr<CombinedStream> stream) {
+  return rest::Response::json_stream(200, [s = std::move(stream)](
+                                              const rest::BodySink& sink) mutable {
+    const std::shared_ptr<CombinedStream> own = std::move(s);
+    if (!own) return false;
+    // The cursor's connection and the records go before the producer returns
+    // (copies of it may live on).
+    struct Release {
+      CombinedStream& s;
+      ~Release() {
+        s.windows.reset();
+        s.audio = AudioRecords{};
+        s.write = nullptr;
+      }
+    } release{*own};
+    rest::JsonWriter w;
+    w.reserve(kPieceBytes + kPieceBytes / 4);
+    w.begin_array();
+    size_t i = 0;
+    try {
+      for_each_combined(*own->windows, std::move(own->audio), own->policy, [&](ActivityRecord&& r) {
+        own->write(w, i++, r);
+        if (w.str().size() < kPieceBytes) return;
+        if (!sink(w.str())) throw ClientGone{};
+        w.clear_text();
+      });
+    } catch (const ClientGone&) {
+      return false;
+    }
+    w.end_array();
+    return sink(w.str());
+  });
+}
+
 }  // namespace
 
 void MergedEventView::evaluate_params(const rest::RequestContext& ctx) {
@@ -80,7 +125,7 @@ RecordMembers MergedEventView::members_needed() const {
 }
 
 ActivityStore& MergedEventView::activity_store(rest::RequestContext& ctx) {
-  if (!own_store_) own_store_ = std::make_unique<SqliteActivityStore>(ctx.db());
+  if (!own_store_) own_store_ = std::make_unique<SqliteActivityStore>(ctx.db(), ctx.paths().db());
   return *own_store_;
 }
 
@@ -90,6 +135,28 @@ std::vector<ActivityRecord> MergedEventView::get_combined_queryset(rest::Request
   const std::int64_t policy = rest::integer_param(ctx, "show_policy", 0);
   return get_combined_activities(activity_store(ctx), start_datetime, end_datetime, policy,
                                  members_needed());
+}
+
+std::optional<rest::Response> MergedEventView::stream_combined(rest::RequestContext& ctx) {
+  start_datetime = rest::datetime_param(ctx, "start", rest::EmptyValue::kAbsent);
+  end_datetime = rest::datetime_param(ctx, "end", rest::EmptyValue::kAbsent);
+  const std::int64_t policy = rest::integer_param(ctx, "show_policy", 0);
+  ActivityStore& store = activity_store(ctx);
+  auto s = std::make_shared<CombinedStream>();
+  s->windows = store.window_cursor(start_datetime, end_datetime, members_needed());
+  if (!s->windows) return std::nullopt;
+  s->policy = policy;
+  if (policy != 0) s->audio = store.audio_records(start_datetime, end_datetime, members_needed());
+  s->write = streamed_writer([&](const RecordSink& each) {
+    for_each_combined(*s->windows, s->audio, policy, each);
+    s->windows->rewind();
+  });
+  return stream_combination(std::move(s));
+}
+
+MergedEventView::RecordWriter MergedEventView::streamed_writer(
+    const std::function<void(const RecordSink&)>&) {
+  return record_writer({});
 }
 
 void MergedEventView::merge_and_sort(std::vector<ActivityRecord>& records) const {
@@ -134,6 +201,9 @@ rest::Response MergedEventView::answer(const rest::RequestContext& ctx,
 
 rest::Response MergedEventView::list(rest::RequestContext& ctx) {
   evaluate_params(ctx);
+  if (!need_merge && !need_sort && !need_pagination) {
+    if (auto streamed = stream_combined(ctx)) return std::move(*streamed);
+  }
   auto records = get_combined_queryset(ctx);
   merge_and_sort(records);
   return answer(ctx, std::move(records));

@@ -10,7 +10,10 @@
 //   get_combined_queryset, merging, sorting, paging, writing with the
 //   record_writer. Variants replace single steps. An answer that is not paged
 //   is written to the client in pieces of 64 KiB after `list` returned, so
-//   that a year's text (tens of megabytes) never sits in memory whole.
+//   that a year's text (tens of megabytes) never sits in memory whole; one
+//   that is neither merged, sorted nor paged is combined as it is written,
+//   from a cursor over the window records, so that a year's records do not
+//   either.
 //
 // CombinedActivitiesTestView: GET /api/Activity/CombinedActivitiesTest/, the
 //   bare combined sequence for `start` and `end` (required, read at +09:00)
@@ -50,12 +53,21 @@ class MergedEventView : public rest::ApiView {
   // The writer for these records; variants read what they need from the
   // request here, so that a failure still answers the 500 page.
   virtual RecordWriter record_writer(const std::vector<ActivityRecord>& records);
+  // The writer of an answer streamed from a cursor. `first_pass` runs every
+  // record of the answer through a sink before the answer begins (a second
+  // read of the range): a variant that must see each record to fail in time
+  // calls it.
+  virtual RecordWriter streamed_writer(const std::function<void(const RecordSink&)>& first_pass);
   // The text members the later steps look at; the combination reads no others.
   virtual RecordMembers members_needed() const;
   // Where the records come from: the request's database, unless a variant
   // reads another store. The store lives as long as the view.
   virtual ActivityStore& activity_store(rest::RequestContext& ctx);
 
+  // The answer streamed from the store's window cursor as the records are
+  // combined, never held in a list; nothing when the store has no cursor.
+  // For answers that are neither merged, sorted nor paged.
+  std::optional<rest::Response> stream_combined(rest::RequestContext& ctx);
   // Merges and sorts as the flags say.
   void merge_and_sort(std::vector<ActivityRecord>& records) const;
   // The records (one page of them when paging is asked) written with
