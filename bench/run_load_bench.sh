@@ -5,11 +5,11 @@
 # predictor training run in loops beside it; then 16 clients at once for
 # ~20 s, counting the connections the kernel's listen queue had no room for
 # (TcpExt ListenOverflows, machine-wide, read before and after); then record
-# posts beside 100 connections that send their headers a byte every two
-# seconds, and the time to refuse a body of 150,000 keys with a record post
+# posts beside N connections (1,000 by default) that send their headers a
+# byte every two seconds, and the time to refuse a body of 150,000 keys with a record post
 # sent beside it.
 #
-#   bench/run_load_bench.sh [--seconds N] [--regen]
+#   bench/run_load_bench.sh [--seconds N] [--tricklers N] [--regen]
 #
 # Needs build/ve-karo and gen_history built beforehand (VK_BUILD names another
 # build folder); reuses the year of history of run_bench.sh. Goal: record
@@ -20,8 +20,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 bench_init run_load_bench
 seconds=30
+tricklers=1000
 regen=0
-bench_args seconds: regen -- "$@"
+bench_args seconds: tricklers: regen -- "$@"
 bench_need_tools curl python3
 bench_need_server
 
@@ -30,7 +31,7 @@ bench_scratch vk-load-bench
 bench_serve_history
 
 set +e
-PORT=$port DB=$db SECONDS_UNDER_LOAD=$seconds python3 - <<'PY'
+SERVER_PID=$server_pid PORT=$port DB=$db SECONDS_UNDER_LOAD=$seconds TRICKLERS=$tricklers python3 - <<'PY'
 import http.client, json, os, random, signal, sqlite3, statistics, sys, threading, time
 from urllib.parse import quote
 
@@ -200,9 +201,9 @@ for t in burst:
 elapsed = time.monotonic() - t0
 after = listen_overflows()
 
-# ---- 4. record posts beside 100 trickling connections ---------------------------
+# ---- 4. record posts beside trickling connections ---------------------------
 import socket
-TRICKLERS = 100
+TRICKLERS = int(os.environ["TRICKLERS"])
 trickle_stop = threading.Event()
 def trickler():
     """A client that sends its request's headers a byte every two seconds."""
@@ -219,10 +220,12 @@ def trickler():
         except OSError:
             break
     s.close()
+threading.stack_size(256 * 1024)
 tricklers = [threading.Thread(target=trickler, daemon=True) for _ in range(TRICKLERS)]
 for t in tricklers:
     t.start()
 time.sleep(2.5)  # every trickler connected and under way
+open_fds = len(os.listdir(f"/proc/{os.environ['SERVER_PID']}/fd"))
 trickled = []
 trickle_failed = 0
 end = time.monotonic() + min(under_load_s, 20.0)
@@ -278,7 +281,8 @@ print(f"{CLIENTS} clients for {elapsed:.1f} s: {counts['requests']} requests "
       f"p50 {pct(lat16, 50):.1f} ms, p99 {pct(lat16, 99):.1f} ms")
 print(f"  record posts among them: {len(lat16_posts)}, p50 {pct(lat16_posts, 50):.1f} ms, "
       f"p99 {pct(lat16_posts, 99):.1f} ms")
-print(f"record posts beside {TRICKLERS} trickling connections: {len(trickled)} posts, "
+print(f"record posts beside {TRICKLERS} trickling connections ({open_fds} descriptors open in "
+      f"the server): {len(trickled)} posts, "
       f"p50 {pct(trickled, 50):.1f} ms, p99 {pct(trickled, 99):.1f} ms, {trickle_failed} failed")
 print(f"a body of 150,000 keys ({len(keys_body) / 1e6:.1f} MB): answered {status} in "
       f"{refuse_s:.3f} s; a record post sent beside it took {beside[0][0] if beside else float('nan'):.1f} ms")
