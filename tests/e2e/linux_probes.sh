@@ -21,6 +21,11 @@ window_reads() { wait_until 10 reads "$1"; }
 start_x
 open_window "Plain title"
 window_reads $'x_test_window\tPlain title' || fail "plain: $("$PROBE" window 2>&1)"
+# Renamed by a tool that writes _NET_WM_NAME as STRING, not UTF8_STRING: the
+# title is read from WM_NAME, which it writes too.
+xdotool search --name '^Plain title$' set_window --name 'Renamed by a tool' ||
+  fail "xdotool could not rename the window"
+window_reads $'x_test_window\tRenamed by a tool' || fail "renamed: $("$PROBE" window 2>&1)"
 
 # Older toolkits: WM_NAME only, as COMPOUND_TEXT, two lines; no process id.
 bg "$X_TEST_WINDOW" --compound-title --no-pid --class JpApp
