@@ -1,5 +1,7 @@
 #include "activities/records.h"
 
+#include "activities/storage/activity_writer.h"
+
 namespace vk::activities {
 
 using namespace vk::rest;
@@ -14,9 +16,10 @@ const RecordKind& activity_kind() {
                                    real_field("distance_y"),
                                    integer_field("strokes"),
                                    integer_field("scrolls"),
-                                   text_field("app", 128),
-                                   text_field("title", 256),
-                               }};
+                                   text_field("app", kAppChars),
+                                   text_field("title", kTitleChars),
+                               },
+                               /*writer_only=*/true};
   return kind;
 }
 
@@ -28,15 +31,16 @@ const RecordKind& audio_activity_kind() {
                                    datetime_field("start_time").unique(),
                                    datetime_field("end_time").unique(),
                                    integer_field("duration"),
-                                   text_field("start_app", 128),
-                                   text_field("start_title", 256),
-                                   text_field("longest_app", 128).null(),
-                                   text_field("longest_title", 256).null(),
-                                   text_field("another_app", 128).null(),
-                                   text_field("another_title", 256).null(),
+                                   text_field("start_app", kAppChars),
+                                   text_field("start_title", kTitleChars),
+                                   text_field("longest_app", kAppChars).null(),
+                                   text_field("longest_title", kTitleChars).null(),
+                                   text_field("another_app", kAppChars).null(),
+                                   text_field("another_title", kTitleChars).null(),
                                    integer_field("selected").optional(0).range(0, 2),
                                    integer_field("show_policy").optional(0).range(0, 2),
-                               }};
+                               },
+                               /*writer_only=*/true};
   return kind;
 }
 

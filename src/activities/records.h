@@ -6,7 +6,8 @@
 
 namespace vk::activities {
 
-// Activity: one stretch of work on one window. Its JSON has no id.
+// Activity: one stretch of work on one window. Its JSON has no id. Its rows
+// (and AudioActivity's) are written by the activity writer only.
 const rest::RecordKind& activity_kind();
 
 // AudioActivity: one stretch in which the microphone or the speakers were in

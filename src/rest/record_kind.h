@@ -86,6 +86,10 @@ struct RecordKind {
   std::string table;
   std::string verbose_name;  // in messages: "activity"
   std::vector<Field> fields;
+  // Rows of the kind are stored only through the activity writer
+  // (activities/storage/activity_writer.h), which passes them through the
+  // privacy rules: the generic inserts and updates refuse the kind.
+  bool writer_only = false;
 
   const Field* find(const std::string& name) const;
 };

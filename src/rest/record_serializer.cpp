@@ -1,5 +1,7 @@
 #include "rest/record_serializer.h"
 
+#include <stdexcept>
+
 #include "common/datetime.h"
 #include "rest/errors.h"
 #include "rest/field_input.h"
@@ -7,38 +9,37 @@
 namespace vk::rest {
 namespace {
 
-std::string value_text(const db::Value& v) {
-  if (auto i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-  if (auto s = std::get_if<std::string>(&v)) return *s;
-  return "";
-}
+// The uniqueness and references of records in the live database.
+class SqliteLookup final : public RecordLookup {
+ public:
+  explicit SqliteLookup(db::Connection& db) : db_(db) {}
+  bool taken(const RecordKind& kind, const Field& f, const db::Value& v,
+             std::optional<std::int64_t> except) override {
+    std::string sql = "SELECT 1 FROM " + db::quote_ident(kind.table) + " WHERE " +
+                      db::quote_ident(f.column) + " = ?";
+    if (except) sql += " AND \"id\" <> ?";
+    auto st = db_.prepare(sql + " LIMIT 1");
+    st.bind(1, v);
+    if (except) st.bind(2, *except);
+    return st.step();
+  }
+  bool parent_exists(const Field& f, const db::Value& v) override {
+    auto st = db_.prepare("SELECT 1 FROM " + db::quote_ident(f.parent_table) + " WHERE \"id\" = ?");
+    st.bind(1, v);
+    return st.step();
+  }
 
-bool exists(db::Connection& db, const std::string& sql, const db::Value& v,
-            std::optional<std::int64_t> except) {
-  auto st = db.prepare(sql);
-  st.bind(1, v);
-  if (except) st.bind(2, *except);
-  return st.step();
+ private:
+  db::Connection& db_;
+};
+
+void refuse_writer_only(const RecordKind& kind) {
+  if (kind.writer_only) {
+    throw std::logic_error("rows of " + kind.table + " are written by the activity writer only");
+  }
 }
 
 }  // namespace
-
-const db::Value* RecordValues::get(const std::string& name) const {
-  for (const auto& [f, v] : values) {
-    if (f->name == name) return &v;
-  }
-  return nullptr;
-}
-
-void RecordValues::set(const Field* field, db::Value v) {
-  for (auto& [f, old] : values) {
-    if (f == field) {
-      old = std::move(v);
-      return;
-    }
-  }
-  values.emplace_back(field, std::move(v));
-}
 
 std::vector<const Field*> RecordSerializer::stored_fields() const {
   std::vector<const Field*> out;
@@ -51,45 +52,8 @@ std::vector<const Field*> RecordSerializer::stored_fields() const {
 Json RecordSerializer::check(const Json& data, bool partial,
                              std::optional<std::int64_t> instance_id, db::Connection& db,
                              RecordValues* out) const {
-  Json errors = Json::object();
-  if (!data.is_object()) {
-    errors["non_field_errors"] = Json::array({messages::not_an_object(data)});
-    return errors;
-  }
-  RecordValues values;
-  for (const Field* f : stored_fields()) {
-    auto it = data.find(f->name);
-    if (it == data.end()) {
-      if (!partial && f->required) errors[f->name] = Json::array({messages::kRequired});
-      continue;
-    }
-    FieldInput in = read_member(*f, *it);
-    if (!in.ok()) {
-      errors[f->name] = Json::array({in.error});
-      continue;
-    }
-    const db::Value& v = *in.value;
-    if (!std::holds_alternative<std::nullptr_t>(v)) {
-      if (f->type == FieldType::kForeignKey &&
-          !exists(db, "SELECT 1 FROM " + db::quote_ident(f->parent_table) + " WHERE \"id\" = ?", v,
-                  std::nullopt)) {
-        errors[f->name] = Json::array({messages::missing_parent(value_text(v))});
-        continue;
-      }
-      if (f->is_unique) {
-        std::string sql = "SELECT 1 FROM " + db::quote_ident(kind_.table) + " WHERE " +
-                          db::quote_ident(f->column) + " = ?";
-        if (instance_id) sql += " AND \"id\" <> ?";
-        if (exists(db, sql + " LIMIT 1", v, instance_id)) {
-          errors[f->name] = Json::array({messages::unique(f->name, kind_.verbose_name)});
-          continue;
-        }
-      }
-    }
-    values.values.emplace_back(f, v);
-  }
-  if (errors.empty() && out) *out = std::move(values);
-  return errors;
+  SqliteLookup lookup(db);
+  return check_record(kind_, data, partial, instance_id, lookup, out);
 }
 
 RecordValues RecordSerializer::validate(const Json& data, bool partial,
@@ -101,29 +65,13 @@ RecordValues RecordSerializer::validate(const Json& data, bool partial,
   return values;
 }
 
-namespace {
-
-// The value a create stores for `f`: the one sent, the default, or null.
-db::Value value_for_insert(const Field* f, const RecordValues& values) {
-  if (const db::Value* v = values.get(f->name)) return *v;
-  if (f->default_value) {
-    const Json& d = *f->default_value;
-    if (d.is_number_integer()) return d.get<std::int64_t>();
-    if (d.is_number()) return d.get<double>();
-    if (d.is_boolean()) return std::int64_t{d.get<bool>() ? 1 : 0};
-    if (d.is_string()) return d.get<std::string>();
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 std::int64_t RecordSerializer::insert(db::Connection& db, const RecordValues& values) const {
   return insert_many(db, {values});
 }
 
 std::int64_t RecordSerializer::insert_many(db::Connection& db,
                                            const std::vector<RecordValues>& records) const {
+  refuse_writer_only(kind_);
   const auto fields = stored_fields();
   std::string head = "INSERT INTO " + db::quote_ident(kind_.table) + " (";
   std::string row = "(";
@@ -143,7 +91,7 @@ std::int64_t RecordSerializer::insert_many(db::Connection& db,
     auto st = db.prepare(sql);
     int p = 0;
     for (size_t r = 0; r < n; ++r) {
-      for (const Field* f : fields) st.bind(++p, value_for_insert(f, records[start + r]));
+      for (const Field* f : fields) st.bind(++p, value_for_insert(*f, records[start + r]));
     }
     st.run();
     std::int64_t last = db.last_insert_rowid();
@@ -154,6 +102,7 @@ std::int64_t RecordSerializer::insert_many(db::Connection& db,
 
 void RecordSerializer::update(db::Connection& db, std::int64_t id,
                               const RecordValues& values) const {
+  refuse_writer_only(kind_);
   if (values.values.empty()) return;
   std::string sql = "UPDATE " + db::quote_ident(kind_.table) + " SET ";
   for (size_t i = 0; i < values.values.size(); ++i) {
@@ -217,6 +166,16 @@ void RecordSerializer::write(JsonWriter& w, const db::Statement& st, int first) 
   w.end_object();
 }
 
+void RecordSerializer::write_range(JsonWriter& w, db::Connection& db, std::int64_t first,
+                                   std::int64_t last) const {
+  auto st = db.prepare("SELECT " + select_list() + " FROM " + db::quote_ident(kind_.table) +
+                       " WHERE \"id\" BETWEEN ? AND ? ORDER BY \"id\"");
+  st.bind(1, first).bind(2, last);
+  w.begin_array();
+  while (st.step()) write(w, st);
+  w.end_array();
+}
+
 std::optional<std::string> RecordSerializer::read_json(db::Connection& db, std::int64_t id) const {
   auto st = db.prepare("SELECT " + select_list() + " FROM " + db::quote_ident(kind_.table) +
                        " WHERE \"id\" = ?");
@@ -239,9 +198,9 @@ void check_record_count(const Json& list) {
   }
 }
 
-std::string create_all(db::Connection& db, const RecordSerializer& serializer, const Json& list) {
+std::vector<RecordValues> check_all(db::Connection& db, const RecordSerializer& serializer,
+                                    const Json& list) {
   check_record_count(list);
-  db::Transaction tx(db);
   std::vector<RecordValues> records(list.size());
   Json errors = Json::array();
   bool failed = false;
@@ -251,17 +210,21 @@ std::string create_all(db::Connection& db, const RecordSerializer& serializer, c
     errors.push_back(std::move(e));
   }
   if (failed) throw ValidationError(std::move(errors));
+  return records;
+}
+
+std::string create_all(db::Connection& db, const RecordSerializer& serializer, const Json& list) {
+  check_record_count(list);
+  db::Transaction tx(db);
+  std::vector<RecordValues> records = check_all(db, serializer, list);
   JsonWriter w;
-  w.begin_array();
-  if (!records.empty()) {
+  if (records.empty()) {
+    w.begin_array();
+    w.end_array();
+  } else {
     std::int64_t first = serializer.insert_many(db, records);
-    auto st = db.prepare("SELECT " + serializer.select_list() + " FROM " +
-                         db::quote_ident(serializer.kind().table) +
-                         " WHERE \"id\" BETWEEN ? AND ? ORDER BY \"id\"");
-    st.bind(1, first).bind(2, first + static_cast<std::int64_t>(records.size()) - 1);
-    while (st.step()) serializer.write(w, st);
+    serializer.write_range(w, db, first, first + static_cast<std::int64_t>(records.size()) - 1);
   }
-  w.end_array();
   tx.commit();
   return w.take();
 }

@@ -12,32 +12,26 @@
 #include "common/json.h"
 #include "common/sqlite.h"
 #include "rest/json_writer.h"
+#include "rest/record_check.h"
 #include "rest/record_kind.h"
 
 namespace vk::rest {
-
-// Validated values to store, by field, in the kind's field order.
-struct RecordValues {
-  std::vector<std::pair<const Field*, db::Value>> values;
-  const db::Value* get(const std::string& name) const;
-  void set(const Field* field, db::Value v);
-};
 
 class RecordSerializer {
  public:
   explicit RecordSerializer(const RecordKind& kind) : kind_(kind) {}
   const RecordKind& kind() const { return kind_; }
 
-  // The member errors of `data` ({} when valid); fills *out when valid.
-  // `partial`: only the members sent are read (PATCH). `instance_id`: the
-  // record being changed, left out of the uniqueness checks.
+  // check_record() against the live database.
   Json check(const Json& data, bool partial, std::optional<std::int64_t> instance_id,
              db::Connection& db, RecordValues* out) const;
   // check(), raising ValidationError on any error.
   RecordValues validate(const Json& data, bool partial, std::optional<std::int64_t> instance_id,
                         db::Connection& db) const;
 
-  // Inserts one record, filling defaults; answers its id.
+  // Inserts one record, filling defaults; answers its id. A kind whose rows
+  // only the activity writer stores (RecordKind::writer_only) is refused
+  // (std::logic_error), here and by insert_many() and update().
   std::int64_t insert(db::Connection& db, const RecordValues& values) const;
   // Inserts all records with multi-row statements (the caller holds the
   // transaction); answers the id of the first, the rest follow in order.
@@ -51,6 +45,8 @@ class RecordSerializer {
   void write(JsonWriter& w, const db::Statement& st, int first = 0) const;
   // The stored record `id` as JSON text, or nothing when it does not exist.
   std::optional<std::string> read_json(db::Connection& db, std::int64_t id) const;
+  // The stored records `first` to `last` (ids), ascending, as a JSON array.
+  void write_range(JsonWriter& w, db::Connection& db, std::int64_t first, std::int64_t last) const;
 
  private:
   std::vector<const Field*> stored_fields() const;
@@ -73,6 +69,14 @@ inline constexpr std::size_t kMaxRecordsPerPost = 50'000;
 // Throws ValidationError under `non_field_errors` when the array `list` holds
 // more than kMaxRecordsPerPost elements.
 void check_record_count(const Json& list);
+
+// Checks every element of the array `list` (uniqueness against stored rows;
+// elements are not compared with each other); answers their values in order.
+// Any element failing: ValidationError with one error object per element ({}
+// for valid ones). A list beyond kMaxRecordsPerPost is refused as
+// check_record_count() does.
+std::vector<RecordValues> check_all(db::Connection& db, const RecordSerializer& serializer,
+                                    const Json& list);
 
 // Validates every element of the array `list` (uniqueness against stored rows;
 // elements are not compared with each other), then stores all of them in one

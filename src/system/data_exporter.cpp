@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "activities/modules/privacy_screen.h"
 #include "activities/storage/tables.h"
 #include "activities/user_def_records.h"
 #include "common/datetime.h"
@@ -45,38 +44,12 @@ std::string database_error_kind(const db::SqliteError& e) {
   return e.is_constraint() ? "IntegrityError" : "OperationalError";
 }
 
-// Passes the window texts of one copied activity or audio row through the
-// privacy rules; `count` columns of `fields` are in the row.
-void screen_row(const privacy::RuleSet& rules, bool audio, const std::vector<CopyField>& fields,
-                size_t count, std::vector<db::Value>& row) {
-  auto text_of = [&](const char* column) -> std::string* {
-    for (size_t i = 0; i < count && i < row.size(); ++i) {
-      if (fields[i].column == column) return std::get_if<std::string>(&row[i]);
-    }
-    return nullptr;
-  };
-  if (!audio) {
-    std::string* app = text_of("app");
-    std::string* title = text_of("title");
-    if (!app || !title) return;
-    if (activities::screen_activity_texts(rules, *app, *title) != privacy::Outcome::kOmitted) {
-      return;
-    }
-    for (size_t i = 0; i < count && i < row.size(); ++i) {
-      const std::string& c = fields[i].column;
-      if (c == "distance_x" || c == "distance_y" || c == "strokes" || c == "scrolls") {
-        row[i] = std::int64_t{0};
-      }
-    }
-    return;
-  }
-  for (auto [a, t] :
-       {std::pair{"start_app", "start_title"}, std::pair{"longest_app", "longest_title"},
-        std::pair{"another_app", "another_title"}}) {
-    std::string* app = text_of(a);
-    std::string* title = text_of(t);
-    if (app && title) privacy::screen(rules, *app, *title, privacy::Subject::kLabel);
-  }
+// The record table of `table`, when it is one: its rows are written by the
+// activity writer.
+std::optional<activities::RecordTable> record_table(const std::string& table) {
+  if (table == activities::kActivityTable) return activities::RecordTable::kActivity;
+  if (table == activities::kAudioActivityTable) return activities::RecordTable::kAudioActivity;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -118,35 +91,35 @@ std::string DataExporter::writeTableData(const std::string& target,
   if (replacing) delete_live_rows(*table);
 
   // Everything from here on ends in the result text.
-  std::optional<db::Statement> insert;
+  const auto records = record_table(table->table);
+  bool started = false;
+  std::optional<db::Statement> insert;  // of a table that is not a record table
   std::vector<std::optional<db::Statement>> parent_lookup(attributes.size());
   std::vector<const CopyField*> used;  // the fields the rows carry
   std::optional<CopyError> error;
   bool length_mismatch = false;
-  const bool audio_rows = table->table == activities::kAudioActivityTable;
-  const bool screened =
-      rules_ && !rules_->empty() && (audio_rows || table->table == activities::kActivityTable);
-  std::vector<db::Value> screened_row;
   try {
-    uploaded_->read_rows(table->table, [&](const std::vector<db::Value>& uploaded_row) {
-      const std::vector<db::Value>* values = &uploaded_row;
-      if (!insert) {
-        if (uploaded_row.size() == attributes.size()) {
+    uploaded_->read_rows(table->table, [&](const std::vector<db::Value>& row) {
+      if (!started) {
+        started = true;
+        if (row.size() == attributes.size()) {
           for (const auto& f : attributes) used.push_back(&f);
-        } else if (table->modified && uploaded_row.size() + 1 == attributes.size()) {
+        } else if (table->modified && row.size() + 1 == attributes.size()) {
           for (size_t i = 0; i + 1 < attributes.size(); ++i) used.push_back(&attributes[i]);
         } else {
           length_mismatch = true;
           return false;
         }
-        std::string cols, marks;
-        for (const auto& f : attributes) {
-          if (f.rule == CopyRule::kId && !replace_flag) continue;
-          cols += (cols.empty() ? "" : ", ") + db::quote_ident(f.column);
-          marks += marks.empty() ? "?" : ", ?";
+        if (!records) {
+          std::string cols, marks;
+          for (const auto& f : attributes) {
+            if (f.rule == CopyRule::kId && !replace_flag) continue;
+            cols += (cols.empty() ? "" : ", ") + db::quote_ident(f.column);
+            marks += marks.empty() ? "?" : ", ?";
+          }
+          insert.emplace(live_.prepare("INSERT INTO " + db::quote_ident(table->table) + " (" +
+                                       cols + ") VALUES (" + marks + ")"));
         }
-        insert.emplace(live_.prepare("INSERT INTO " + db::quote_ident(table->table) + " (" + cols +
-                                     ") VALUES (" + marks + ")"));
         for (size_t i = 0; i < attributes.size(); ++i) {
           if (attributes[i].rule == CopyRule::kReference) {
             parent_lookup[i].emplace(live_.prepare("SELECT 1 FROM " +
@@ -155,37 +128,30 @@ std::string DataExporter::writeTableData(const std::string& target,
           }
         }
       }
-      if (screened) {
-        screened_row = uploaded_row;
-        screen_row(*rules_, audio_rows, attributes, used.size(), screened_row);
-        values = &screened_row;
-      }
-      const std::vector<db::Value>& row = *values;
-      insert->reset();
-      int p = 0;
+      activities::RowValues values;
       for (size_t i = 0; i < attributes.size(); ++i) {
         const CopyField& f = attributes[i];
         if (i >= used.size()) {  // the `index` an older file lacks
-          insert->bind(++p, nullptr);
+          values.set(f.column, nullptr);
           continue;
         }
         const db::Value& v = row[i];
         switch (f.rule) {
           case CopyRule::kId:
-            if (replace_flag) insert->bind(++p, v);
+            if (replace_flag) values.set(f.column, v);
             break;
           case CopyRule::kPlain:
-            insert->bind(++p, v);
+            values.set(f.column, v);
             break;
           case CopyRule::kDateTime:
-            insert->bind(++p, stored_time(f, v));
+            values.set(f.column, stored_time(f, v));
             break;
           case CopyRule::kOptionalDateTime:
-            insert->bind(++p, std::holds_alternative<std::nullptr_t>(v) ? db::Value(nullptr)
-                                                                        : stored_time(f, v));
+            values.set(f.column, std::holds_alternative<std::nullptr_t>(v) ? db::Value(nullptr)
+                                                                           : stored_time(f, v));
             break;
           case CopyRule::kBoolean:
-            insert->bind(++p, std::int64_t{is_one(v) ? 1 : 0});
+            values.set(f.column, std::int64_t{is_one(v) ? 1 : 0});
             break;
           case CopyRule::kReference: {
             auto& lookup = *parent_lookup[i];
@@ -196,11 +162,18 @@ std::string DataExporter::writeTableData(const std::string& target,
                                                   describe(v) + " (" + f.name + ")"};
             }
             lookup.reset();
-            insert->bind(++p, v);
+            values.set(f.column, v);
             break;
           }
         }
       }
+      if (records) {
+        records_.insert(*records, values);
+        return true;
+      }
+      insert->reset();
+      int p = 0;
+      for (const auto& [column, value] : values.columns) insert->bind(++p, value);
       insert->run();
       return true;
     });

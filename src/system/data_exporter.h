@@ -22,15 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "activities/storage/activity_writer.h"
 #include "system/table_list.h"
 #include "system/uploaded_database.h"
-
-namespace vk::db {
-class Connection;
-}
-namespace vk::privacy {
-class RuleSet;
-}
 
 namespace vk::system {
 
@@ -39,10 +33,11 @@ inline constexpr const char* kLengthMismatch = "Error : attribute length not mat
 
 class DataExporter {
  public:
-  // Rows of the activity and audio tables pass `rules` (when given) before
-  // they are inserted; it must outlive the exporter.
-  explicit DataExporter(db::Connection& live, const privacy::RuleSet* rules = nullptr)
-      : live_(live), rules_(rules) {}
+  // Rows of the window and audio tables are stored through `records`, a
+  // writer on `live`, which applies the privacy rules; it must outlive the
+  // exporter.
+  DataExporter(db::Connection& live, activities::ActivityWriter& records)
+      : live_(live), records_(records) {}
 
   // Opens the uploaded file read-only; throws db::SqliteError.
   void connect(const std::filesystem::path& db_file);
@@ -67,7 +62,7 @@ class DataExporter {
  private:
   void delete_live_rows(const AdminTable& table);
   db::Connection& live_;
-  const privacy::RuleSet* rules_;
+  activities::ActivityWriter& records_;
   std::optional<UploadedDatabase> uploaded_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "activities/modules/privacy_screen.h"
+#include "activities/storage/sqlite_activity_writer.h"
 #include "common/text.h"
 #include "rest/request_context.h"
 #include "system/data_exporter.h"
@@ -21,8 +21,8 @@ rest::Response TableMigrationView::get(rest::RequestContext& ctx) {
   const std::string replace = text::ascii_lower(ctx.query("replace").value_or(""));
   const auto path = uploaded_file(ctx.paths(), *file);
 
-  const auto rules = activities::entry_rules(ctx.paths());
-  DataExporter exporter(ctx.db(), rules.get());
+  activities::SqliteActivityWriter records(ctx.db(), ctx.paths());
+  DataExporter exporter(ctx.db(), records);
   exporter.connect(path);
   const std::string result = exporter.writeTableData(target, table->fields, replace == "true");
   exporter.close();

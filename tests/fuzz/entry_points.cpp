@@ -10,6 +10,7 @@
 
 #include "activities/modules/activity_file_import.h"
 #include "activities/serializers/audio_settings_serializer.h"
+#include "activities/storage/sqlite_activity_writer.h"
 #include "common/datetime.h"
 #include "common/ini.h"
 #include "common/sqlite.h"
@@ -99,8 +100,8 @@ int feed_csv_import(std::string_view bytes) {
   auto db = db::Connection::open(":memory:");
   db.exec(schema());
   try {
-    const privacy::RuleSet no_rules;
-    activities::import_activity_file(db, bytes.substr(1), kind, no_rules);
+    activities::SqliteActivityWriter writer(db, std::make_shared<const privacy::RuleSet>());
+    activities::import_activity_file(db, writer, bytes.substr(1), kind);
     return kRead;
   } catch (const activities::UnreadableRow&) {
     return kRefused;

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "activities/modules/privacy_screen.h"
-#include "activities/records.h"
-#include "activities/storage/tables.h"
 #include "common/csv.h"
 #include "common/datetime.h"
 #include "common/logging.h"
@@ -82,19 +79,11 @@ bool is_duplicate(const db::SqliteError& e) {
 
 }  // namespace
 
-ImportResult import_activity_file(db::Connection& db, std::string_view csv, ImportKind kind,
-                                  const privacy::RuleSet& rules) {
+ImportResult import_activity_file(db::Connection& db, ActivityWriter& writer, std::string_view csv,
+                                  ImportKind kind) {
   auto log = log::server_logger("server.activities");
   const bool audio = kind == ImportKind::kAudioActivity;
-  auto insert = db.prepare(
-      audio ? "INSERT INTO " + db::quote_ident(kAudioActivityTable) +
-                  " (\"start_time\", \"end_time\", \"duration\", \"start_app\", \"start_title\", "
-                  "\"longest_app\", \"longest_title\", \"another_app\", \"another_title\", "
-                  "\"selected\", \"show_policy\") "
-                  "VALUES (?, ?, ?, ?, ?, NULL, NULL, NULL, NULL, 0, 0)"
-            : "INSERT INTO " + db::quote_ident(kActivityTable) +
-                  " (\"start_time\", \"duration\", \"distance_x\", \"distance_y\", \"strokes\", "
-                  "\"scrolls\", \"app\", \"title\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  const RecordTable table = audio ? RecordTable::kAudioActivity : RecordTable::kActivity;
   ImportResult result;
   // A spreadsheet program's UTF-8 file opens with a byte-order mark.
   if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
@@ -107,42 +96,47 @@ ImportResult import_activity_file(db::Connection& db, std::string_view csv, Impo
   db::Transaction tx(db);
   try {
     while (reader.next(fields)) {
+      RowValues row;
       std::string shown;
       if (audio) {
-        RowReader row(fields, reader.line(), 5);
-        const Instant start = row.time(0), end = row.time(1);
-        const std::int64_t duration = row.integer(2);
-        std::string app = row.text(3, 128), title = row.text(4, 256);
-        privacy::screen(rules, app, title, privacy::Subject::kLabel);
-        insert.reset();
-        insert.bind_all(format_stored(start), format_stored(end), duration, app, title);
-        shown = format_display(start) + " - " + format_display(end) + " " + app + " " + title;
+        RowReader fields_of(fields, reader.line(), 5);
+        const Instant start = fields_of.time(0), end = fields_of.time(1);
+        row.columns = {{"start_time", format_stored(start)},
+                       {"end_time", format_stored(end)},
+                       {"duration", fields_of.integer(2)},
+                       {"start_app", fields_of.text(3, kAppChars)},
+                       {"start_title", fields_of.text(4, kTitleChars)},
+                       {"longest_app", nullptr},
+                       {"longest_title", nullptr},
+                       {"another_app", nullptr},
+                       {"another_title", nullptr},
+                       {"selected", std::int64_t{0}},
+                       {"show_policy", std::int64_t{0}}};
+        shown = format_display(start) + " - " + format_display(end);
       } else {
-        RowReader row(fields, reader.line(), 8);
-        const Instant start = row.time(0);
-        const std::int64_t duration = row.integer(1);
-        double dx = row.number(2), dy = row.number(3);
-        std::int64_t strokes = row.integer(4), scrolls = row.integer(5);
-        std::string app = row.text(6, 128), title = row.text(7, 256);
-        if (screen_activity_texts(rules, app, title) == privacy::Outcome::kOmitted) {
-          dx = dy = 0;
-          strokes = scrolls = 0;
-        }
-        insert.reset();
-        insert.bind_all(format_stored(start), duration, dx, dy, strokes, scrolls, app, title);
-        shown = format_display(start) + " " + app + " " + title;
+        RowReader fields_of(fields, reader.line(), 8);
+        const Instant start = fields_of.time(0);
+        row.columns = {
+            {"start_time", format_stored(start)},  {"duration", fields_of.integer(1)},
+            {"distance_x", fields_of.number(2)},   {"distance_y", fields_of.number(3)},
+            {"strokes", fields_of.integer(4)},     {"scrolls", fields_of.integer(5)},
+            {"app", fields_of.text(6, kAppChars)}, {"title", fields_of.text(7, kTitleChars)}};
+        shown = format_display(start);
       }
       try {
-        insert.run();
+        writer.insert(table, row);
         ++result.imported;
       } catch (const db::SqliteError& e) {
         if (!is_duplicate(e)) throw;
         ++result.skipped;
+        // The texts as the writer screened them.
+        for (const char* column : {"app", "title", "start_app", "start_title"}) {
+          if (const auto* v = row.find(column)) shown += " " + std::get<std::string>(*v);
+        }
         SPDLOG_LOGGER_ERROR(log, " Data import error :{}", shown);
       }
     }
   } catch (...) {
-    insert.reset();
     try {
       tx.commit();
     } catch (...) {
@@ -150,7 +144,6 @@ ImportResult import_activity_file(db::Connection& db, std::string_view csv, Impo
     }
     throw;
   }
-  insert.reset();
   tx.commit();
   return result;
 }

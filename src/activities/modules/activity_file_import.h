@@ -14,13 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace vk::db {
-class Connection;
-}
-
-namespace vk::privacy {
-class RuleSet;
-}
+#include "activities/storage/activity_writer.h"
 
 namespace vk::activities {
 
@@ -44,10 +38,10 @@ struct ImportResult {
 // its start (or, for audio, its end) is already stored is skipped, counted
 // and logged at error level. The first unreadable row ends the import with
 // UnreadableRow; the rows before it stay stored, as they do when the database
-// fails. Every row's window passes `rules` first (modules/privacy_screen.h):
-// an omitted window is stored as a blank period. Must not be called inside a
-// transaction of the caller.
-ImportResult import_activity_file(db::Connection& db, std::string_view csv, ImportKind kind,
-                                  const privacy::RuleSet& rules);
+// fails. Rows are stored through `writer` (on `db`), whose privacy rules
+// every row's window passes: an omitted window is stored as a blank period.
+// Must not be called inside a transaction of the caller.
+ImportResult import_activity_file(db::Connection& db, ActivityWriter& writer, std::string_view csv,
+                                  ImportKind kind);
 
 }  // namespace vk::activities

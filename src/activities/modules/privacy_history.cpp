@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "activities/storage/sqlite_activity_writer.h"
 #include "activities/storage/tables.h"
 #include "privacy/rule_set.h"
 
@@ -20,6 +21,18 @@ struct Screened {
   Outcome outcome;
   std::string app, title;
 };
+
+// A window's texts as stored.
+struct Texts {
+  std::string app, title;
+};
+
+// `rule` alone, enabled: previews and applying use a rule whether it is
+// enabled or not.
+std::vector<privacy::PrivacyRule> one_rule(privacy::PrivacyRule rule) {
+  rule.enabled = true;
+  return {std::move(rule)};
+}
 
 // Screens each distinct pair once: a year holds few distinct windows.
 class PairScreen {
@@ -40,10 +53,6 @@ class PairScreen {
   std::int64_t too_costly() const { return too_costly_; }
 
  private:
-  static std::vector<privacy::PrivacyRule> one_rule(privacy::PrivacyRule rule) {
-    rule.enabled = true;
-    return {std::move(rule)};
-  }
   privacy::RuleSet rules_;
   std::map<std::tuple<std::string, std::string, Subject>, Screened> seen_;
   std::int64_t too_costly_ = 0;
@@ -58,7 +67,9 @@ std::string since_clause(const std::optional<Instant>& since) {
 }
 
 // Calls `window(id, duration, app, title, screened)` for each covered window
-// record and `audio(id, duration, labels)` for each covered audio record.
+// record and `audio(id, duration, labels)` for each covered audio record, with
+// the stored texts of its covered labels (of the start_, longest_ and
+// another_ pairs, in that order).
 // Answers the distinct pairs decided at the matcher's limits.
 template <typename OnWindow, typename OnAudio>
 std::int64_t scan(db::Connection& db, const privacy::PrivacyRule& rule,
@@ -82,14 +93,15 @@ std::int64_t scan(db::Connection& db, const privacy::PrivacyRule& rule,
       db::quote_ident(kAudioActivityTable) + since_clause(since));
   if (since) st.bind(1, format_stored(*since));
   while (st.step()) {
-    std::vector<std::optional<Screened>> labels(3);
+    std::vector<std::optional<Texts>> labels(3);
     bool covered = false;
     for (int p = 0; p < 3; ++p) {
       const int a = 2 + 2 * p, t = a + 1;
       if (st.is_null(a) || st.is_null(t)) continue;
-      const Screened& s = screen(st.get_text(a), st.get_text(t), Subject::kLabel);
+      Texts stored{st.get_text(a), st.get_text(t)};
+      const Screened& s = screen(stored.app, stored.title, Subject::kLabel);
       if (s.outcome == Outcome::kKept) continue;
-      labels[p] = s;
+      labels[p] = std::move(stored);
       covered = true;
     }
     if (covered) audio(st.get_int(0), st.get_int(1), labels);
@@ -111,9 +123,8 @@ void add_window(HistoryCoverage& c, std::map<std::pair<std::string, std::string>
 
 HistoryCoverage covered(
     db::Connection& db, const privacy::PrivacyRule& rule, std::optional<Instant> since,
-    const std::function<void(std::int64_t, const Screened&)>& on_window,
-    const std::function<void(std::int64_t, const std::vector<std::optional<Screened>>&)>&
-        on_audio) {
+    const std::function<void(std::int64_t, const Texts&)>& on_window,
+    const std::function<void(std::int64_t, const std::vector<std::optional<Texts>>&)>& on_audio) {
   HistoryCoverage c;
   std::map<std::pair<std::string, std::string>, size_t> index;
   c.too_costly_windows = scan(
@@ -121,9 +132,9 @@ HistoryCoverage covered(
       [&](std::int64_t id, std::int64_t duration, const std::string& app, const std::string& title,
           const Screened& s) {
         add_window(c, index, duration, app, title, s);
-        if (on_window) on_window(id, s);
+        if (on_window) on_window(id, Texts{app, title});
       },
-      [&](std::int64_t id, std::int64_t duration, const std::vector<std::optional<Screened>>& l) {
+      [&](std::int64_t id, std::int64_t duration, const std::vector<std::optional<Texts>>& l) {
         ++c.audio_records;
         c.audio_seconds += duration;
         if (on_audio) on_audio(id, l);
@@ -146,39 +157,26 @@ HistoryCoverage cover_history(db::Connection& db, const privacy::PrivacyRule& ru
 HistoryCoverage apply_to_history(db::Connection& db, const privacy::PrivacyRule& rule) {
   db.exec("PRAGMA secure_delete = ON");
   db::Transaction tx(db);
-  auto window_update =
-      db.prepare("UPDATE " + db::quote_ident(kActivityTable) +
-                 " SET \"app\" = ?, \"title\" = ?, "
-                 "\"distance_x\" = CASE WHEN ? THEN 0 ELSE \"distance_x\" END, "
-                 "\"distance_y\" = CASE WHEN ? THEN 0 ELSE \"distance_y\" END, "
-                 "\"strokes\" = CASE WHEN ? THEN 0 ELSE \"strokes\" END, "
-                 "\"scrolls\" = CASE WHEN ? THEN 0 ELSE \"scrolls\" END WHERE \"id\" = ?");
-  std::vector<std::pair<std::int64_t, Screened>> windows;
-  std::vector<std::pair<std::int64_t, std::vector<std::optional<Screened>>>> audios;
+  // The covered rows are written back as stored: the writer screens them.
+  SqliteActivityWriter writer(db, std::make_shared<const privacy::RuleSet>(one_rule(rule)));
+  std::vector<std::pair<std::int64_t, RowValues>> windows, audios;
   // Collected first: the rows are not changed under the reading statement.
   HistoryCoverage c = covered(
       db, rule, std::nullopt,
-      [&](std::int64_t id, const Screened& s) { windows.emplace_back(id, s); },
-      [&](std::int64_t id, const std::vector<std::optional<Screened>>& l) {
-        audios.emplace_back(id, l);
+      [&](std::int64_t id, const Texts& t) {
+        windows.emplace_back(id, RowValues{{{"app", t.app}, {"title", t.title}}});
+      },
+      [&](std::int64_t id, const std::vector<std::optional<Texts>>& labels) {
+        RowValues row;
+        for (int p = 0; p < 3; ++p) {
+          if (!labels[p]) continue;
+          row.set(kAudioPairs[p][0], labels[p]->app);
+          row.set(kAudioPairs[p][1], labels[p]->title);
+        }
+        audios.emplace_back(id, std::move(row));
       });
-  for (const auto& [id, s] : windows) {
-    const std::int64_t omitted = s.outcome == Outcome::kOmitted ? 1 : 0;
-    window_update.reset();
-    window_update.bind_all(s.app, s.title, omitted, omitted, omitted, omitted, id);
-    window_update.run();
-  }
-  for (const auto& [id, labels] : audios) {
-    for (int p = 0; p < 3; ++p) {
-      if (!labels[p]) continue;
-      auto st = db.prepare("UPDATE " + db::quote_ident(kAudioActivityTable) + " SET " +
-                           db::quote_ident(kAudioPairs[p][0]) + " = ?, " +
-                           db::quote_ident(kAudioPairs[p][1]) + " = ? WHERE \"id\" = ?");
-      st.bind_all(labels[p]->app, labels[p]->title, id);
-      st.run();
-    }
-  }
-  window_update.reset();
+  for (auto& [id, row] : windows) writer.update(RecordTable::kActivity, id, row);
+  for (auto& [id, row] : audios) writer.update(RecordTable::kAudioActivity, id, row);
   tx.commit();
   return c;
 }

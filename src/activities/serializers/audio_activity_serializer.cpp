@@ -1,5 +1,6 @@
 #include "activities/serializers/audio_activity_serializer.h"
 
+#include "activities/record_writes.h"
 #include "activities/records.h"
 #include "common/datetime.h"
 
@@ -7,8 +8,9 @@ namespace vk::activities {
 
 AudioActivitySerializer::AudioActivitySerializer() : RecordSerializer(audio_activity_kind()) {}
 
-std::string CreateAudioActivityListSerializer::create(db::Connection& db, const Json& list) {
-  return rest::create_all(db, AudioActivitySerializer(), list);
+std::string CreateAudioActivityListSerializer::create(db::Connection& db, ActivityWriter& writer,
+                                                      const Json& list) {
+  return create_records(db, writer, AudioActivitySerializer(), RecordTable::kAudioActivity, list);
 }
 
 void FormattedAudioActivitySerializer::write(rest::JsonWriter& w, const db::Statement& st) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "activities/storage/activity_writer.h"
 #include "common/json.h"
 #include "rest/json_writer.h"
 #include "rest/record_serializer.h"
@@ -23,8 +24,9 @@ class AudioActivitySerializer : public rest::RecordSerializer {
 
 class CreateAudioActivityListSerializer {
  public:
-  // Validates every record and stores all in one batch; see rest::create_all.
-  static std::string create(db::Connection& db, const Json& list);
+  // Validates every record and stores all in one batch through `writer`;
+  // see create_records (record_writes.h).
+  static std::string create(db::Connection& db, ActivityWriter& writer, const Json& list);
 };
 
 class FormattedAudioActivitySerializer {

@@ -12,8 +12,8 @@
 
 namespace vk::activities {
 
-// Records pass the privacy rules (modules/privacy_screen.h) on create,
-// replace and change.
+// Records are stored through the activity writer, which applies the privacy
+// rules (storage/activity_writer.h), on create, replace and change.
 class ActivityViewSet : public rest::RecordViewSet {
  public:
   ActivityViewSet();

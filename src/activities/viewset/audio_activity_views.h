@@ -29,7 +29,8 @@ class AudioActivityView : public rest::ApiView {
   rest::Response get(rest::RequestContext& ctx) override;
 };
 
-// Window labels pass the privacy rules on create, replace and change.
+// Records are stored through the activity writer, whose privacy rules the
+// window labels pass, on create, replace and change.
 class AudioActicityUpdateView : public rest::RecordViewSet {
  public:
   AudioActicityUpdateView();

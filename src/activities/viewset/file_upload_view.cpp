@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "activities/modules/activity_file_import.h"
-#include "activities/modules/privacy_screen.h"
 #include "activities/modules/upload_store.h"
 #include "activities/serializers/file_update_history_serializers.h"
+#include "activities/storage/sqlite_activity_writer.h"
 #include "common/files.h"
 #include "common/logging.h"
 #include "common/sqlite.h"
@@ -66,7 +66,8 @@ rest::Response FileUploadView::post(rest::RequestContext& ctx) {
   try {
     // mapped, not read: an upload may be hundreds of megabytes
     const MappedFile text(copy);
-    result = import_activity_file(db, text.bytes(), kind, *entry_rules(ctx.paths()));
+    SqliteActivityWriter writer(db, ctx.paths());
+    result = import_activity_file(db, writer, text.bytes(), kind);
   } catch (const std::exception& e) {
     // A failed import ends as a finished one does: with a final status and
     // without its copy, which nothing would ever remove.
