@@ -36,7 +36,7 @@ int run_stand_alone(const vk::shell::Options& options, const vk::AppPaths& paths
   auto log = log::setup_logger(paths.logs_dir());
   log->info("------Ve-Karo stand-alone start-----");
   shell::SignalWaiter signals;  // before any thread starts
-  awatch::StandAloneDelivery delivery(paths.config_dir());
+  delivery::StandAloneDelivery delivery(paths.config_dir());
   std::cout << "stand-alone: settings from " << delivery.config().config_file().string()
             << "; stop with Ctrl+C" << std::endl;
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   try {
     const AppPaths paths = with_upload_dir({get_app_dir(), shell::resource_dir(options, argv[0])});
     // The GNOME probe installs the extension of the running shell from here.
-    awatch::set_gnome_extension_forms_dir(paths.resource_dir / "gnome-shell");
+    probes::set_gnome_extension_forms_dir(paths.resource_dir / "gnome-shell");
     if (options.stand_alone) return run_stand_alone(options, paths, shell::system_watchers());
     if (!options.headless) {
       if (shell::qt::can_show_windows()) {

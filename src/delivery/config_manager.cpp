@@ -7,7 +7,7 @@
 #include "common/files.h"
 #include "common/logging.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace fs = std::filesystem;
 
 namespace {
@@ -152,4 +152,4 @@ std::string ConfigManager::data_file_path() const {
   return (config_dir_ / "").string() + value.substr(2);
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

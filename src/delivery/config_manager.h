@@ -18,7 +18,7 @@
 #include "common/app_dir.h"
 #include "delivery/ini_document.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 // The default text for `platform`: one text whose audio device lines differ
 // on Windows. The view stays valid for the life of the process.
@@ -64,4 +64,4 @@ class ConfigManager {
   IniDocument config_;
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

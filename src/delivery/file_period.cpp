@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 Instant midnight(date::local_days day, const date::time_zone* zone) {
@@ -50,4 +50,4 @@ std::string day_text(date::year_month_day day) {
   return buf;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -9,7 +9,7 @@
 
 #include "common/datetime.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 enum class FilePeriod {
   kDay,    // from local midnight to the next
@@ -34,4 +34,4 @@ PeriodSpan period_containing(Instant t, FilePeriod period, const date::time_zone
 // "2024-05-01".
 std::string day_text(date::year_month_day day);
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 void global_init() {
@@ -224,4 +224,4 @@ std::string HttpClient::escape(std::string_view value) {
   return out;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -93,4 +93,4 @@ class HttpClient {
   std::function<bool()> cancelled_;
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -3,7 +3,7 @@
 #include "common/json.h"
 #include "common/logging.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 constexpr const char* kCsrfCookie = "csrftoken";
@@ -84,4 +84,4 @@ HttpHeaders HttpSession::post_headers() const {
   return {{kCsrfHeader, csrf_cookie_}, {"Referer", post_url_}};
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -105,4 +105,4 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
   reparse();
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -13,7 +13,7 @@
 
 #include "common/ini.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 class IniDocument {
  public:
@@ -49,4 +49,4 @@ class IniDocument {
   bool bom_ = false;
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

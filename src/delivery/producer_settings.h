@@ -9,7 +9,7 @@
 #include "delivery/event_producer.h"
 #include "delivery/record_bodies.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 class ConfigManager;
 
@@ -59,4 +59,4 @@ std::unique_ptr<EventProducer> create_producer(const ProducerSettings& settings,
                                                const std::string& file_prefix = "",
                                                const Clock& clock = system_clock());
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

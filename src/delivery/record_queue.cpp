@@ -13,7 +13,7 @@
 #include "common/files.h"
 #include "common/logging.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace fs = std::filesystem;
 namespace {
 
@@ -255,4 +255,4 @@ bool RecordQueue::on_disk() const {
   return lock_fd_ >= 0 && in_sync_;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -39,7 +39,7 @@ namespace spdlog {
 class logger;
 }
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 class RecordQueue {
  public:
@@ -99,4 +99,4 @@ class RecordQueue {
   bool in_sync_ = false;        // guarded by mu_; the file holds entries_
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -6,7 +6,7 @@
 
 #include "common/logging.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 std::optional<Json> RemoteSettings::get_settings(const std::string& config_target,
                                                  const std::string& kind) {
@@ -30,4 +30,4 @@ std::optional<Json> RemoteSettings::get_settings(const std::string& config_targe
   }
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 iconv_t open_converter(const std::string& encoding) {
@@ -69,4 +69,4 @@ std::string TextEncoder::encode(std::string_view utf8) {
   return out;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

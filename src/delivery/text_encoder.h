@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace vk::awatch {
+namespace vk::delivery {
 
 class TextEncoder {
  public:
@@ -31,4 +31,4 @@ class TextEncoder {
   long replaced_ = 0;
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::delivery

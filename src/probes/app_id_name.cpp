@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 std::string env(const char* name) {
@@ -122,4 +122,4 @@ std::string app_name_for_app_id(const std::string& app_id,
   return app_id;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

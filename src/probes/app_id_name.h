@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 // The folders holding applications/*.desktop, most important first:
 // XDG_DATA_HOME (else ~/.local/share), then XDG_DATA_DIRS (else
@@ -25,4 +25,4 @@ std::vector<std::filesystem::path> desktop_entry_dirs();
 std::string app_name_for_app_id(const std::string& app_id,
                                 const std::vector<std::filesystem::path>& data_dirs);
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

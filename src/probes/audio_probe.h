@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 class AudioProbe {
  public:
@@ -22,4 +22,4 @@ class AudioProbe {
 // A probe of this system for one user (the audio watcher run).
 std::unique_ptr<AudioProbe> make_audio_probe();
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

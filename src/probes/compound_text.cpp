@@ -10,7 +10,7 @@
 
 #include "common/text.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 constexpr char ESC = 0x1B;
@@ -440,4 +440,4 @@ DecodedText compound_text_to_utf8(std::string_view compound_text) {
   return Decoder(compound_text).run();
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

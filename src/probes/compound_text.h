@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 struct DecodedText {
   std::string utf8;
@@ -33,4 +33,4 @@ struct DecodedText {
 
 DecodedText compound_text_to_utf8(std::string_view compound_text);
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -10,7 +10,7 @@
 #include "common/files.h"
 #include "common/json.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace fs = std::filesystem;
 namespace {
 
@@ -201,4 +201,4 @@ std::string gnome_extension_message(const GnomeExtensionFacts& f) {
   }
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 inline constexpr const char* kGnomeExtensionUuid = "window-probe@ve-karo";
 
@@ -100,4 +100,4 @@ struct GnomeExtensionFacts {
 // doing; otherwise what is wrong and exactly what to do.
 std::string gnome_extension_message(const GnomeExtensionFacts& facts);
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

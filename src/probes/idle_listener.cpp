@@ -7,7 +7,7 @@
 #include "common/logging.h"
 #include "probes/idle_source.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 class SilentListener final : public InputListener {
@@ -100,4 +100,4 @@ std::unique_ptr<InputListeners> make_idle_input_listeners(IdleSourceFactory make
   return std::make_unique<IdleInputListeners>(std::move(make_source), interval);
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

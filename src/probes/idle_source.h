@@ -11,7 +11,7 @@
 
 #include "probes/input_listener.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 
 // Input within this span counts as activity at a look: the idle timeout asked
 // of a compositor, and the idle time under which a shell's user is active.
@@ -40,4 +40,4 @@ using IdleSourceFactory = std::function<std::unique_ptr<IdleSource>()>;
 std::unique_ptr<InputListeners> make_idle_input_listeners(
     IdleSourceFactory make_source, std::chrono::milliseconds interval = kIdleLookInterval);
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -1,6 +1,6 @@
 #include "probes/input_listener.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 class SilentListener final : public InputListener {
@@ -14,4 +14,4 @@ std::unique_ptr<InputListener> InputListeners::start_activity(ActivityCallback) 
   return std::make_unique<SilentListener>();
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

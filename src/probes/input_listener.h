@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 // The keys the recorder tells apart: the four arrow keys and every other key.
 enum class Key { kOther, kUp, kDown, kLeft, kRight };
@@ -58,4 +58,4 @@ class InputListeners {
 // The listeners of this system. Lives for the whole process; thread-safe.
 InputListeners& system_input_listeners();
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

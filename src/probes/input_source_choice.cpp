@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 bool has(const std::optional<std::set<std::string>>& names, const char* name) {
@@ -96,4 +96,4 @@ std::optional<InputSourceChoice> remembered_input_source_choice() {
   return remembered();
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

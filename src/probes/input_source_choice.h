@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 enum class InputSourceKind {
   kX11Record,      // the X server's RECORD extension: counts
@@ -54,4 +54,4 @@ const char* input_source_name(InputSourceKind kind);
 void remember_input_source_choice(const InputSourceChoice& choice);
 std::optional<InputSourceChoice> remembered_input_source_choice();
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

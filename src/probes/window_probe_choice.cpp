@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string_view>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 constexpr std::string_view kForeignToplevel = "zwlr_foreign_toplevel_manager_v1";
@@ -120,4 +120,4 @@ WindowProbeChoice choose_window_probe(const SessionFacts& f) {
               "it; enable it in your compositor if it can, or log in to an X11 session."};
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 // What the session tells about itself.
 struct SessionFacts {
@@ -60,4 +60,4 @@ std::optional<WindowProbeChoice> remembered_window_probe_choice();
 // closed again). Defined per system.
 SessionFacts session_facts();
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -4,10 +4,10 @@
 
 #include "common/logging.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
-ActionRecorder::ActionRecorder(std::string time_zone, InputListeners& listeners, const Clock& clock,
-                               Pause pause)
+ActionRecorder::ActionRecorder(std::string time_zone, probes::InputListeners& listeners,
+                               const Clock& clock, Pause pause)
     : time_zone_(std::move(time_zone)),
       listeners_(listeners),
       clock_(clock),
@@ -28,19 +28,19 @@ void ActionRecorder::start() {
         {[this](double x, double y, int button, bool pressed) { on_click(x, y, button, pressed); },
          [this](double x, double y, int dx, int dy) { on_scroll(x, y, dx, dy); }});
     log->debug("listening to the mouse");
-  } catch (const InputListenerError& e) {
+  } catch (const probes::InputListenerError& e) {
     log->warn("no mouse input: {}", e.what());
   }
   if (pause_) pause_(Seconds(1));
   try {
-    keyboard_ = listeners_.start_keyboard([this](Key key) { on_press(key); });
+    keyboard_ = listeners_.start_keyboard([this](probes::Key key) { on_press(key); });
     log->debug("listening to the keyboard");
-  } catch (const InputListenerError& e) {
+  } catch (const probes::InputListenerError& e) {
     log->warn("no keyboard input: {}", e.what());
   }
   try {
     activity_ = listeners_.start_activity([this] { on_activity(); });
-  } catch (const InputListenerError& e) {
+  } catch (const probes::InputListenerError& e) {
     log->warn("no idle signal from the desktop: {}", e.what());
   }
 }
@@ -56,12 +56,12 @@ void ActionRecorder::stop() {
 
 void ActionRecorder::reset() {
   std::lock_guard lock(mu_);
-  data_ = RecorderData{clock_.now()};
+  data_ = delivery::RecorderData{clock_.now()};
   prev_.reset();
   check_input_ = false;
 }
 
-RecorderData ActionRecorder::get_data() const {
+delivery::RecorderData ActionRecorder::get_data() const {
   std::lock_guard lock(mu_);
   return data_;
 }
@@ -100,8 +100,8 @@ void ActionRecorder::on_scroll(double, double, int, int) {
   check_input_ = true;
 }
 
-void ActionRecorder::on_press(Key key) {
-  if (key != Key::kOther) return;  // arrow keys are no input
+void ActionRecorder::on_press(probes::Key key) {
+  if (key != probes::Key::kOther) return;  // arrow keys are no input
   std::lock_guard lock(mu_);
   data_.strokes += 1;
   check_input_ = true;
@@ -112,4 +112,4 @@ void ActionRecorder::on_activity() {
   check_input_ = true;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -18,13 +18,14 @@
 #include "probes/input_listener.h"
 #include "watchers/pause.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 class ActionRecorder {
  public:
   // `listeners`, `clock` must outlive the recorder. `time_zone` is kept for
   // the records; start times are instants.
-  ActionRecorder(std::string time_zone, InputListeners& listeners, const Clock& clock, Pause pause);
+  ActionRecorder(std::string time_zone, probes::InputListeners& listeners, const Clock& clock,
+                 Pause pause);
   ~ActionRecorder();  // stops the listeners
   ActionRecorder(const ActionRecorder&) = delete;
   ActionRecorder& operator=(const ActionRecorder&) = delete;
@@ -39,7 +40,7 @@ class ActionRecorder {
   // Counters and distances 0, press position cleared, start_time := now,
   // input flag cleared.
   void reset();
-  RecorderData get_data() const;
+  delivery::RecorderData get_data() const;
   Instant start_time() const;
   void resetInputFlag();
   bool getInputFlag() const;
@@ -47,7 +48,7 @@ class ActionRecorder {
   // Listener callbacks.
   void on_click(double x, double y, int button, bool pressed);
   void on_scroll(double x, double y, int dx, int dy);
-  void on_press(Key key);
+  void on_press(probes::Key key);
   // Input without counts (a desktop's idle signal): only sets the input flag.
   void on_activity();
 
@@ -59,17 +60,17 @@ class ActionRecorder {
   };
 
   const std::string time_zone_;
-  InputListeners& listeners_;
+  probes::InputListeners& listeners_;
   const Clock& clock_;
   const Pause pause_;
-  std::unique_ptr<InputListener> mouse_;     // watcher thread only
-  std::unique_ptr<InputListener> keyboard_;  // watcher thread only
-  std::unique_ptr<InputListener> activity_;  // watcher thread only
+  std::unique_ptr<probes::InputListener> mouse_;     // watcher thread only
+  std::unique_ptr<probes::InputListener> keyboard_;  // watcher thread only
+  std::unique_ptr<probes::InputListener> activity_;  // watcher thread only
 
   mutable std::mutex mu_;
-  RecorderData data_;          // guarded by mu_
-  std::optional<Point> prev_;  // guarded by mu_; the last press position
-  bool check_input_ = false;   // guarded by mu_
+  delivery::RecorderData data_;  // guarded by mu_
+  std::optional<Point> prev_;    // guarded by mu_; the last press position
+  bool check_input_ = false;     // guarded by mu_
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -11,7 +11,7 @@
 #include "watchers/private_window_probe.h"
 #include "watchers/user_pause.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 namespace {
 
 std::shared_ptr<spdlog::logger> logger() { return log::get_logger("awatch.audio_watcher_start"); }
@@ -146,17 +146,17 @@ void AudioWatcher::flush() {
 
 AudioWatcherSettings embedded_audio_settings(int port) {
   AudioWatcherSettings s;
-  s.producer = embedded_producer_settings(port);
-  s.producer.records = RecordPath::kAudio;
+  s.producer = delivery::embedded_producer_settings(port);
+  s.producer.records = delivery::RecordPath::kAudio;
   s.audio_config_target =
       "http://127.0.0.1:" + std::to_string(port) + "/api/Activity/DaemonSettings/1/";
   return s;
 }
 
-AudioWatcherSettings stand_alone_audio_settings(const ConfigManager& config) {
+AudioWatcherSettings stand_alone_audio_settings(const delivery::ConfigManager& config) {
   AudioWatcherSettings s;
-  s.producer = stand_alone_producer_settings(config);
-  s.producer.records = RecordPath::kAudio;
+  s.producer = delivery::stand_alone_producer_settings(config);
+  s.producer.records = delivery::RecordPath::kAudio;
   s.audio_config_source =
       std::string(text::trim_ascii(config.get("Audio", "AUDIO_CONFIG_SOURCE", "")));
   s.audio_config_target =
@@ -167,12 +167,12 @@ AudioWatcherSettings stand_alone_audio_settings(const ConfigManager& config) {
 
 void audio_watcher_start(StopFlag& stop_flag, bool stand_alone, int port) {
   auto log = logger();
-  std::unique_ptr<EventProducer> producer;
-  std::unique_ptr<AudioProbe> audio;
-  std::unique_ptr<WindowProbe> probe;
+  std::unique_ptr<delivery::EventProducer> producer;
+  std::unique_ptr<probes::AudioProbe> audio;
+  std::unique_ptr<probes::WindowProbe> probe;
   std::unique_ptr<AudioWatcher> watcher;
   try {
-    std::optional<ConfigManager> config;
+    std::optional<delivery::ConfigManager> config;
     AudioWatcherSettings s;
     if (stand_alone) {
       config.emplace();
@@ -196,10 +196,10 @@ void audio_watcher_start(StopFlag& stop_flag, bool stand_alone, int port) {
       stop_flag.clear();
       return;
     }
-    producer = create_producer(s.producer, s.audio_file_prefix);
-    audio = make_audio_probe();
+    producer = delivery::create_producer(s.producer, s.audio_file_prefix);
+    audio = probes::make_audio_probe();
     probe = std::make_unique<PrivateWindowProbe>(
-        system_window_probe(),
+        probes::system_window_probe(),
         privacy::rule_source(AppPaths{get_app_dir(), {}, {}}.privacy_rules()),
         privacy::Subject::kLabel);
     watcher = std::make_unique<AudioWatcher>(
@@ -214,4 +214,4 @@ void audio_watcher_start(StopFlag& stop_flag, bool stand_alone, int port) {
   watcher->run(stop_flag, [&stop_flag](Seconds d) { stop_flag.wait_for(d); });
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -28,13 +28,13 @@
 #include "watchers/pause.h"
 #include "watchers/retry_counter.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 // What a run works with; everything must outlive the watcher.
 struct AudioWatcherParts {
-  AudioProbe& audio;
-  WindowProbe& window;
-  EventProducer& producer;
+  probes::AudioProbe& audio;
+  probes::WindowProbe& window;
+  delivery::EventProducer& producer;
   const Clock& clock;
   PausedSince paused_since = {};
 };
@@ -73,7 +73,7 @@ class AudioWatcher {
 
 // The settings of an audio watcher run other than the audio settings.
 struct AudioWatcherSettings {
-  ProducerSettings producer;
+  delivery::ProducerSettings producer;
   std::string audio_config_source = "remote";  // "remote", or anything else for local
   std::string audio_config_target;             // the settings URL (remote only)
   std::string audio_file_prefix = "audio-";
@@ -83,7 +83,7 @@ struct AudioWatcherSettings {
 // endpoint.
 AudioWatcherSettings embedded_audio_settings(int port);
 // Stand-alone: [DEFAULT] and [Audio] of the watcher configuration.
-AudioWatcherSettings stand_alone_audio_settings(const ConfigManager& config);
+AudioWatcherSettings stand_alone_audio_settings(const delivery::ConfigManager& config);
 
 // Runs the audio watcher on the calling thread until `stop_flag` is set, then
 // clears it. Without usable audio settings (the server not answering, an
@@ -91,4 +91,4 @@ AudioWatcherSettings stand_alone_audio_settings(const ConfigManager& config);
 // without recording. Never throws.
 void audio_watcher_start(StopFlag& stop_flag, bool stand_alone = false, int port = 8000);
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

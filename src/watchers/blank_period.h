@@ -7,7 +7,7 @@
 
 #include "common/datetime.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 struct BlankPeriod {
   explicit BlankPeriod(Instant start) : start_time(start) {}
@@ -16,4 +16,4 @@ struct BlankPeriod {
   bool comitted = false;
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

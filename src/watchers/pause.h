@@ -9,7 +9,7 @@
 
 #include "common/datetime.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 using Seconds = std::chrono::duration<double>;
 using Pause = std::function<void(Seconds)>;
@@ -19,4 +19,4 @@ using Pause = std::function<void(Seconds)>;
 // pauses.
 using PausedSince = std::function<std::optional<Instant>()>;
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -1,6 +1,6 @@
 #include "watchers/private_window_probe.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 WindowSample PrivateWindowProbe::get_window_info() {
   WindowSample sample = probe_.get_window_info();
@@ -12,4 +12,4 @@ bool is_blank_window(const WindowSample& window) {
   return window.app == privacy::kBlank && window.title == privacy::kBlank;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

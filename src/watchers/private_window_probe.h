@@ -13,18 +13,19 @@
 #include "privacy/rule_book.h"
 #include "probes/window_probe.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
-class PrivateWindowProbe : public WindowProbe {
+class PrivateWindowProbe : public probes::WindowProbe {
  public:
   // Both must outlive the probe.
-  PrivateWindowProbe(WindowProbe& probe, privacy::RuleSource& rules, privacy::Subject subject)
+  PrivateWindowProbe(probes::WindowProbe& probe, privacy::RuleSource& rules,
+                     privacy::Subject subject)
       : probe_(probe), rules_(rules), subject_(subject) {}
 
   WindowSample get_window_info() override;
 
  private:
-  WindowProbe& probe_;
+  probes::WindowProbe& probe_;
   privacy::RuleSource& rules_;
   const privacy::Subject subject_;
 };
@@ -32,4 +33,4 @@ class PrivateWindowProbe : public WindowProbe {
 // The blank window of an omitted one.
 bool is_blank_window(const WindowSample& window);
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

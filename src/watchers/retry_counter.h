@@ -4,7 +4,7 @@
 // Thread rule: one thread at a time.
 #pragma once
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 class RetryCounter {
  public:
@@ -33,4 +33,4 @@ class RetryCounter {
   long count = 0;
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -2,7 +2,7 @@
 
 #include "common/recording_pause.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 PausedSince user_pause(std::filesystem::path file, const Clock& clock) {
   return [file = std::move(file), &clock]() -> std::optional<Instant> {
@@ -11,4 +11,4 @@ PausedSince user_pause(std::filesystem::path file, const Clock& clock) {
   };
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

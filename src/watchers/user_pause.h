@@ -9,10 +9,10 @@
 #include "common/clock.h"
 #include "watchers/pause.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 // Answers the start of the pause in force in `file` at `clock`'s now.
 // `clock` must outlive the answer.
 PausedSince user_pause(std::filesystem::path file, const Clock& clock);
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

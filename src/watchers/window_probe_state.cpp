@@ -7,32 +7,32 @@
 #include "probes/input_listener.h"
 #include "probes/window_probe.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
-std::string window_probe_state_json(const WindowProbeChoice& choice,
-                                    const std::optional<InputSourceChoice>& input) {
+std::string window_probe_state_json(const probes::WindowProbeChoice& choice,
+                                    const std::optional<probes::InputSourceChoice>& input) {
   const char* kind = "none";
   switch (choice.kind) {
-    case WindowProbeKind::kX11:
+    case probes::WindowProbeKind::kX11:
       kind = "x11";
       break;
-    case WindowProbeKind::kWlroots:
+    case probes::WindowProbeKind::kWlroots:
       kind = "wlroots";
       break;
-    case WindowProbeKind::kGnome:
+    case probes::WindowProbeKind::kGnome:
       kind = "gnome";
       break;
-    case WindowProbeKind::kKwin:
+    case probes::WindowProbeKind::kKwin:
       kind = "kwin";
       break;
-    case WindowProbeKind::kNone:
+    case probes::WindowProbeKind::kNone:
       break;
   }
   nlohmann::ordered_json j;
   j["probe"] = kind;
   j["message"] = choice.message;
   if (input) {
-    j["input"] = input_source_name(input->kind);
+    j["input"] = probes::input_source_name(input->kind);
     j["input_message"] = input->message;
   }
   return j.dump();
@@ -40,20 +40,21 @@ std::string window_probe_state_json(const WindowProbeChoice& choice,
 
 void publish_window_probe_state(const std::filesystem::path& file) {
   try {
-    system_window_probe().get_window_info();
+    probes::system_window_probe().get_window_info();
   } catch (const std::exception&) {
     // Only the choice matters here; the watcher reports failed samples itself.
   }
-  system_input_listeners();
-  auto choice = remembered_window_probe_choice();
+  probes::system_input_listeners();
+  auto choice = probes::remembered_window_probe_choice();
   if (!choice) return;
   try {
     std::filesystem::create_directories(file.parent_path());
-    write_file_atomic(file, window_probe_state_json(*choice, remembered_input_source_choice()));
+    write_file_atomic(file,
+                      window_probe_state_json(*choice, probes::remembered_input_source_choice()));
   } catch (const std::exception& e) {
     log::get_logger("awatch.aw_start")
         ->warn("the window probe's state was not written: {}", e.what());
   }
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -15,16 +15,17 @@
 #include "probes/input_source_choice.h"
 #include "probes/window_probe_choice.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 // The JSON text of `choice` and of `input`; without `input`, the two input
 // members are left out.
-std::string window_probe_state_json(const WindowProbeChoice& choice,
-                                    const std::optional<InputSourceChoice>& input = std::nullopt);
+std::string window_probe_state_json(
+    const probes::WindowProbeChoice& choice,
+    const std::optional<probes::InputSourceChoice>& input = std::nullopt);
 
 // Makes the system probe choose (one call of it, whose answer is dropped) and
 // the system's input listeners too, and writes both choices to `file`. Systems with a single probe
 // have no choice and write nothing. Never throws: a file that cannot be written is logged.
 void publish_window_probe_state(const std::filesystem::path& file);
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -12,7 +12,7 @@
 #include "watchers/user_pause.h"
 #include "watchers/window_probe_state.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 namespace {
 
 // An application in front with an untitled window right after a titled one is
@@ -158,7 +158,7 @@ void WindowWatcher::hold_for_pause(Instant since) {
 
 void WindowWatcher::deliver(const WindowSample& window, std::optional<Instant> end_time) {
   try {
-    RecorderData data = ar_->get_data();
+    delivery::RecorderData data = ar_->get_data();
     if (is_blank_window(window)) {
       // An omitted window: its time is kept, nothing of what was done in it.
       data.distance_x = data.distance_y = 0;
@@ -180,13 +180,13 @@ void WindowWatcher::deliver_blank(const BlankPeriod& bp) {
 
 WindowWatcherSettings embedded_window_settings(int port) {
   WindowWatcherSettings s;
-  s.producer = embedded_producer_settings(port);
+  s.producer = delivery::embedded_producer_settings(port);
   return s;
 }
 
-WindowWatcherSettings stand_alone_window_settings(const ConfigManager& config) {
+WindowWatcherSettings stand_alone_window_settings(const delivery::ConfigManager& config) {
   WindowWatcherSettings s;
-  s.producer = stand_alone_producer_settings(config);
+  s.producer = delivery::stand_alone_producer_settings(config);
   if (auto text = config.get("DEFAULT", "Poll_time")) {
     int value = 0;
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
@@ -205,10 +205,10 @@ void aw_start(StopFlag& stop_flag, bool stand_alone, int port) {
   auto log = log::get_logger("awatch.aw_start");
   log->info("start application.");
   WindowWatcherSettings s;
-  std::unique_ptr<EventProducer> producer;
+  std::unique_ptr<delivery::EventProducer> producer;
   try {
     if (stand_alone) {
-      ConfigManager config;
+      delivery::ConfigManager config;
       s = stand_alone_window_settings(config);
     } else {
       s = embedded_window_settings(port);
@@ -220,7 +220,7 @@ void aw_start(StopFlag& stop_flag, bool stand_alone, int port) {
     log->info("DATA_FILE_PATH= {}", s.producer.data_file_path);
     log->info("ENCODING= {}", s.producer.encoding);
     log->info("FILE_ROTATE= {}", s.producer.file_rotate);
-    producer = create_producer(s.producer, "");
+    producer = delivery::create_producer(s.producer, "");
   } catch (const std::exception& e) {
     log->error("the window watcher cannot start: {}", e.what());
     stop_flag.clear();
@@ -228,13 +228,14 @@ void aw_start(StopFlag& stop_flag, bool stand_alone, int port) {
   }
   const AppPaths paths{get_app_dir(), {}, {}};
   publish_window_probe_state(paths.window_probe_state());
-  PrivateWindowProbe probe(system_window_probe(), privacy::rule_source(paths.privacy_rules()),
+  PrivateWindowProbe probe(probes::system_window_probe(),
+                           privacy::rule_source(paths.privacy_rules()),
                            privacy::Subject::kWindowRecord);
-  WindowWatcher watcher({probe, *producer, system_input_listeners(), system_clock(),
+  WindowWatcher watcher({probe, *producer, probes::system_input_listeners(), system_clock(),
                          [&stop_flag](Seconds d) { stop_flag.wait_for(d); },
                          user_pause(recording_pause_file(paths.data_dir), system_clock())},
                         Seconds(s.poll_time), s.producer.time_zone);
   watcher.run(stop_flag);
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

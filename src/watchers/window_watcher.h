@@ -32,7 +32,7 @@ namespace spdlog {
 class logger;
 }
 
-namespace vk::awatch {
+namespace vk::watchers {
 
 // Polls without input after which the running record is cut as idle.
 inline constexpr int kIdlePolls = 180;
@@ -41,9 +41,9 @@ inline constexpr auto kGap = std::chrono::seconds(60);
 
 // What a run works with; everything must outlive the watcher.
 struct WindowWatcherParts {
-  WindowProbe& probe;
-  EventProducer& producer;
-  InputListeners& listeners;
+  probes::WindowProbe& probe;
+  delivery::EventProducer& producer;
+  probes::InputListeners& listeners;
   const Clock& clock;
   Pause pause;
   PausedSince paused_since = {};
@@ -96,14 +96,14 @@ class WindowWatcher {
 // The settings of a window watcher run.
 struct WindowWatcherSettings {
   int poll_time = 1;  // whole seconds
-  ProducerSettings producer;
+  delivery::ProducerSettings producer;
 };
 
 // Embedded: a poll of 1 s, UTC, the local server on `port` without log-in.
 WindowWatcherSettings embedded_window_settings(int port);
 // Stand-alone: [DEFAULT] of the watcher configuration. A Poll_time that is not
 // a positive whole number is logged and the embedded value kept.
-WindowWatcherSettings stand_alone_window_settings(const ConfigManager& config);
+WindowWatcherSettings stand_alone_window_settings(const delivery::ConfigManager& config);
 
 // Runs the window watcher on the calling thread until `stop_flag` is set,
 // then clears it. Stand-alone runs read config/config.ini of the data
@@ -112,4 +112,4 @@ WindowWatcherSettings stand_alone_window_settings(const ConfigManager& config);
 // returns.
 void aw_start(StopFlag& stop_flag, bool stand_alone = false, int port = 8000);
 
-}  // namespace vk::awatch
+}  // namespace vk::watchers

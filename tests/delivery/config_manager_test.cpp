@@ -6,7 +6,7 @@
 #include "common/files.h"
 #include "testing/temp_dir.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,4 +199,4 @@ TEST(IniDocument, RejectsWhatItCannotKeep) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -5,7 +5,7 @@
 #include "delivery/collecting_server.h"
 #include "delivery/test_support.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 using testing::at;
@@ -404,4 +404,4 @@ TEST_F(LoginProducerTest, ThePasswordIsNeverLoggedNorPrinted) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -14,7 +14,7 @@
 #include "delivery/remote_settings.h"
 #include "delivery/test_support.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 using testing::at;
@@ -148,4 +148,4 @@ TEST_F(LocalServerDeliveryTest, RemoteSettingsReadTheAudioSettingsFile) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

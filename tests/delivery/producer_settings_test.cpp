@@ -11,7 +11,7 @@
 #include "delivery/test_support.h"
 #include "testing/temp_dir.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,4 +95,4 @@ TEST_F(ProducerSelectionTest, StandAloneDeliveryBuildsBothAndSignsOutAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

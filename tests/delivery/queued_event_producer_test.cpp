@@ -9,7 +9,7 @@
 #include "delivery/test_support.h"
 #include "testing/temp_dir.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 using testing::at;
@@ -194,4 +194,4 @@ TEST_F(QueuedProducerTest, InLogInModeAMissingSessionSignsInAgainBeforeTheNextPo
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

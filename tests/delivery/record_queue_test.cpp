@@ -7,7 +7,7 @@
 #include "delivery/test_support.h"
 #include "testing/temp_dir.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 namespace fs = std::filesystem;
@@ -170,4 +170,4 @@ TEST_F(RecordQueueTest, AFolderThatCannotBeCreatedLeavesTheRecordsInMemory) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -5,7 +5,7 @@
 #include "delivery/file_period.h"
 #include "delivery/test_support.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 using testing::at;
@@ -68,4 +68,4 @@ TEST(FilePeriod, ASundayStartsItsOwnWeekAndDecemberEndsInJanuary) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

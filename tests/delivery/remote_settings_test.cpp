@@ -6,7 +6,7 @@
 #include "delivery/collecting_server.h"
 #include "delivery/test_support.h"
 
-namespace vk::awatch {
+namespace vk::delivery {
 namespace {
 
 using testing::CollectingServer;
@@ -59,4 +59,4 @@ TEST_F(RemoteSettingsTest, ASessionInLogInModeSignsInAndOut) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::delivery

@@ -25,13 +25,13 @@ cat >"$WORK/main.cpp" <<'CPP'
 #include "probes/window_probe.h"
 int main() {
   try {
-    auto s = vk::awatch::get_window_info();
+    auto s = vk::probes::get_window_info();
     std::cout << s.app << "\t" << s.title << "\n";
   } catch (const std::exception& e) {
     std::cout << e.what() << "\n";
   }
-  std::cout << vk::awatch::make_audio_probe()->is_audio_active() << "\n";
-  auto mouse = vk::awatch::system_input_listeners().start_mouse({});
+  std::cout << vk::probes::make_audio_probe()->is_audio_active() << "\n";
+  auto mouse = vk::probes::system_input_listeners().start_mouse({});
   mouse->stop();
   auto entry = vk::autostart::system_autostart(vk::autostart::current_executable());
   std::cout << entry->location() << " " << entry->enabled() << "\n";

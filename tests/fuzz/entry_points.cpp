@@ -179,7 +179,7 @@ int feed_uploaded_database(std::string_view bytes) {
 }
 
 int feed_compound_text(std::string_view bytes) {
-  const awatch::DecodedText text = awatch::compound_text_to_utf8(bytes);
+  const probes::DecodedText text = probes::compound_text_to_utf8(bytes);
   if (!text::is_valid_utf8(text.utf8)) return kWrong;
   for (unsigned char c : text.utf8) {
     if (c < 0x20 && c != '\t' && c != '\n') return kWrong;

@@ -6,7 +6,7 @@
 
 #include "testing/temp_dir.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 class AppIdName : public ::testing::Test {
@@ -84,4 +84,4 @@ TEST(DesktopEntryDirs, FollowTheXdgVariables) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

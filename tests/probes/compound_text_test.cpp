@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 struct Case {
@@ -91,4 +91,4 @@ TEST(CompoundText, WhatCannotBeReadBecomesOneReplacementAndTheRestIsRead) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 struct Event {
@@ -103,4 +103,4 @@ TEST(EvdevDecoder, AListenerWithoutMouseCallbacksIgnoresTheMouse) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

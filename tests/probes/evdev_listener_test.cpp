@@ -19,7 +19,7 @@
 #include "probes/linux/input_listeners.h"
 #include "testing/wait_until.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 using vk::testing::wait_until;
@@ -132,4 +132,4 @@ TEST(EvdevListener, CountsWhatAVirtualDeviceTypes) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

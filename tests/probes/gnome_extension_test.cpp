@@ -9,7 +9,7 @@
 #include "common/json.h"
 #include "testing/temp_dir.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,4 +179,4 @@ TEST(GnomeExtensionMessage, NamesWhatIsLeftToDoInEachState) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

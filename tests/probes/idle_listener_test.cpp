@@ -10,7 +10,7 @@
 #include "probes/idle_source.h"
 #include "testing/wait_until.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 using vk::testing::wait_until;
@@ -112,4 +112,4 @@ TEST_F(IdleListenerTest, MouseAndKeyboardReportNothingWhileActivityIsReported) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 using Names = std::set<std::string>;
@@ -101,4 +101,4 @@ TEST(InputSourceName, EachKindHasTheNameTheStateFileUses) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -36,13 +36,13 @@
 #include "probes/window_probe.h"
 #include "probes/window_probe_choice.h"
 
-using namespace vk::awatch;
+using namespace vk::probes;
 
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "";
   try {
     if (what == "window") {
-      WindowSample s = get_window_info();
+      vk::WindowSample s = get_window_info();
       std::cout << s.app << "\t" << s.title << std::endl;
       return 0;
     }
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (what == "gnome-window") {
-      WindowSample s = make_gnome_window_probe()->get_window_info();
+      vk::WindowSample s = make_gnome_window_probe()->get_window_info();
       std::cout << s.app << "\t" << s.title << std::endl;
       return 0;
     }
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       std::string line;
       while (std::getline(std::cin, line)) {
         try {
-          WindowSample s = probe->get_window_info();
+          vk::WindowSample s = probe->get_window_info();
           std::cout << s.app << "\t" << s.title << std::endl;
         } catch (const std::exception& e) {
           std::cout << "error: " << e.what() << std::endl;

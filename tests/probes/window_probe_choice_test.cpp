@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 using Globals = std::set<std::string>;
@@ -138,4 +138,4 @@ TEST(RememberedChoice, KeepsTheLastChoice) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::probes

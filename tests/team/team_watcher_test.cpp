@@ -20,22 +20,22 @@ Instant at(const std::string& text) { return *parse_iso_input(text); }
 // them from the watcher configuration: records queued on disk in the data
 // directory, posted from a thread of their own.
 struct Watchers {
-  awatch::ConfigManager config;
-  std::unique_ptr<awatch::EventProducer> window;
-  std::unique_ptr<awatch::EventProducer> audio;
+  delivery::ConfigManager config;
+  std::unique_ptr<delivery::EventProducer> window;
+  std::unique_ptr<delivery::EventProducer> audio;
 
   explicit Watchers(const std::filesystem::path& config_dir) : config(config_dir) {
-    auto settings = awatch::stand_alone_producer_settings(config);
-    window = awatch::create_producer(settings);
-    settings.records = awatch::RecordPath::kAudio;
-    audio = awatch::create_producer(settings, "audio-");
+    auto settings = delivery::stand_alone_producer_settings(config);
+    window = delivery::create_producer(settings);
+    settings.records = delivery::RecordPath::kAudio;
+    audio = delivery::create_producer(settings, "audio-");
   }
   ~Watchers() {
     audio->close();
     window->close();
   }
-  awatch::EventProducer& window_producer() { return *window; }
-  awatch::EventProducer& audio_producer() { return *audio; }
+  delivery::EventProducer& window_producer() { return *window; }
+  delivery::EventProducer& audio_producer() { return *audio; }
 };
 
 class TeamWatcherTest : public TeamServerTest {
@@ -52,7 +52,7 @@ class TeamWatcherTest : public TeamServerTest {
 
   static void window(Watchers& d, const std::string& start, const std::string& title,
                      int seconds = 60) {
-    awatch::RecorderData data;
+    delivery::RecorderData data;
     data.start_time = at(start);
     data.strokes = 7;
     data.distance_x = 3;
@@ -152,7 +152,7 @@ TEST_F(TeamWatcherTest, TheAudioWatcherReadsTheSettingsOfItsOwnUser) {
   ASSERT_EQ(bob->patch("api/Activity/DaemonSettings/1/?file=audio", {{"RETRY_INTERVAL", 7}}).status,
             200);
   auto settings_of = [&](const std::string& user) {
-    awatch::RemoteSettings remote(base_url(), user, "pw-Secret-42", true);
+    delivery::RemoteSettings remote(base_url(), user, "pw-Secret-42", true);
     return remote.get_settings(target, "audio").value_or(Json());
   };
   EXPECT_EQ(settings_of("bob")["RETRY_INTERVAL"], 7);

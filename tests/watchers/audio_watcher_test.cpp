@@ -10,7 +10,7 @@
 #include "testing/temp_dir.h"
 #include "watchers/watcher_fakes.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 namespace {
 
 AudioSettings standard_settings() {
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AudioSettingsTest, TheLocalSourceReadsTheAudioSection) {
   testing::TempDir dir;
-  ConfigManager config(dir.path(), Platform::kLinux);
+  delivery::ConfigManager config(dir.path(), Platform::kLinux);
   AudioSettings s;
   ASSERT_TRUE(s.get_settings_from_local(config)) << s.problem();
   EXPECT_EQ(s.Poll_time, 0.2);
@@ -209,7 +209,7 @@ TEST(AudioSettingsTest, TheLocalSourceReadsTheAudioSection) {
 TEST(AudioSettingsTest, ALocalValueThatIsNotANumberLeavesTheSettingsUnusable) {
   for (const char* line : {"Poll_time = fast", "RETRY_INTERVAL = 5.5", "Start_frame_threshold ="}) {
     testing::TempDir dir;
-    ConfigManager(dir.path(), Platform::kLinux);
+    delivery::ConfigManager(dir.path(), Platform::kLinux);
     std::string text = testing::read_text(dir / "config.ini");
     const std::string key = std::string(line).substr(0, std::string(line).find(' '));
     const auto at = text.find("\n" + key + " = ", text.find("[Audio]"));
@@ -217,7 +217,8 @@ TEST(AudioSettingsTest, ALocalValueThatIsNotANumberLeavesTheSettingsUnusable) {
     text.replace(at + 1, text.find('\n', at + 1) - at - 1, line);
     testing::write_text(dir / "config.ini", text);
     AudioSettings s;
-    EXPECT_FALSE(s.get_settings_from_local(ConfigManager(dir.path(), Platform::kLinux))) << line;
+    EXPECT_FALSE(s.get_settings_from_local(delivery::ConfigManager(dir.path(), Platform::kLinux)))
+        << line;
     EXPECT_NE(s.problem().find(key), std::string::npos) << s.problem();
   }
 }
@@ -254,4 +255,4 @@ TEST(AudioSettingsTest, AServerThatDoesNotAnswerOrAnswersNoObjectGivesNoSettings
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -14,7 +14,7 @@
 #include "watchers/watcher_fakes.h"
 #include "watchers/window_watcher.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 namespace {
 namespace fs = std::filesystem;
 
@@ -78,7 +78,8 @@ TEST_F(PrivateWindowProbeTest, TheCsvProducerNeverWritesAnExcludedTitle) {
   testing::ManualListeners listeners;
   PrivateWindowProbe probe(scripted, source_, privacy::Subject::kWindowRecord);
   {
-    FileEventProducer producer(csv_dir().string() + "/", "utf-8", "day", "UTC", "", clock);
+    delivery::FileEventProducer producer(csv_dir().string() + "/", "utf-8", "day", "UTC", "",
+                                         clock);
     WindowWatcher watcher({probe, producer, listeners, clock,
                            [&clock](Seconds d) { testing::advance(clock, d.count()); }},
                           Seconds(1), "UTC");
@@ -102,4 +103,4 @@ TEST_F(PrivateWindowProbeTest, TheCsvProducerNeverWritesAnExcludedTitle) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::watchers

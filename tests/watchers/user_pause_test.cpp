@@ -12,13 +12,13 @@
 #include "watchers/watcher_fakes.h"
 #include "watchers/window_watcher.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 namespace {
 
 using testing::ManualListeners;
 
 // Answers the window set last, counting the calls.
-class SettableProbe : public WindowProbe {
+class SettableProbe : public probes::WindowProbe {
  public:
   WindowSample get_window_info() override {
     ++calls;
@@ -158,4 +158,4 @@ TEST_F(AudioWatcherPauseTest, AnUnconfirmedStartIsDroppedAndSoundAfterThePauseCo
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::watchers

@@ -32,16 +32,16 @@ inline void advance(FakeClock& clock, double seconds) {
 
 // Answers the queued samples in turn (nothing queued: a failure); before each
 // answer it runs the hook, if any.
-class ScriptedWindowProbe : public awatch::WindowProbe {
+class ScriptedWindowProbe : public probes::WindowProbe {
  public:
   // An empty optional is a failure with the text "no window".
-  void push(std::optional<awatch::WindowSample> s) { script_.push_back(std::move(s)); }
-  awatch::WindowSample get_window_info() override {
+  void push(std::optional<WindowSample> s) { script_.push_back(std::move(s)); }
+  WindowSample get_window_info() override {
     ++calls;
     if (before_each) before_each();
     if (script_.empty() || !script_.front()) {
       if (!script_.empty()) script_.pop_front();
-      throw awatch::WindowProbeError("no window");
+      throw probes::WindowProbeError("no window");
     }
     auto s = *script_.front();
     script_.pop_front();
@@ -51,56 +51,56 @@ class ScriptedWindowProbe : public awatch::WindowProbe {
   int calls = 0;
 
  private:
-  std::deque<std::optional<awatch::WindowSample>> script_;
+  std::deque<std::optional<WindowSample>> script_;
 };
 
 // Always answers `sample`, or fails while `failing`.
-class FixedWindowProbe : public awatch::WindowProbe {
+class FixedWindowProbe : public probes::WindowProbe {
  public:
-  awatch::WindowSample get_window_info() override {
-    if (failing) throw awatch::WindowProbeError("no window");
+  WindowSample get_window_info() override {
+    if (failing) throw probes::WindowProbeError("no window");
     return sample;
   }
-  awatch::WindowSample sample{"player", "song"};
+  WindowSample sample{"player", "song"};
   bool failing = false;
 };
 
-class ScriptedAudioProbe : public awatch::AudioProbe {
+class ScriptedAudioProbe : public probes::AudioProbe {
  public:
   bool is_audio_active() override { return active; }
   bool active = false;
 };
 
 // Keeps the callbacks of the listeners it starts, so the test can play input.
-class ManualListeners : public awatch::InputListeners {
+class ManualListeners : public probes::InputListeners {
  public:
-  struct Listener : awatch::InputListener {
+  struct Listener : probes::InputListener {
     explicit Listener(bool* stopped) : stopped_(stopped) {}
     void stop() override { *stopped_ = true; }
     bool* stopped_;
   };
-  std::unique_ptr<awatch::InputListener> start_mouse(awatch::MouseCallbacks cb) override {
+  std::unique_ptr<probes::InputListener> start_mouse(probes::MouseCallbacks cb) override {
     mouse = std::move(cb);
     ++mouse_starts;
     return std::make_unique<Listener>(&mouse_stopped);
   }
-  std::unique_ptr<awatch::InputListener> start_keyboard(awatch::KeyCallback cb) override {
+  std::unique_ptr<probes::InputListener> start_keyboard(probes::KeyCallback cb) override {
     keyboard = std::move(cb);
     ++keyboard_starts;
     return std::make_unique<Listener>(&keyboard_stopped);
   }
-  std::unique_ptr<awatch::InputListener> start_activity(awatch::ActivityCallback cb) override {
+  std::unique_ptr<probes::InputListener> start_activity(probes::ActivityCallback cb) override {
     activity = std::move(cb);
     return std::make_unique<Listener>(&activity_stopped);
   }
-  void key(awatch::Key k = awatch::Key::kOther) { keyboard(k); }
+  void key(probes::Key k = probes::Key::kOther) { keyboard(k); }
   void active() { activity(); }
   void click(double x, double y, bool pressed) { mouse.on_click(x, y, 1, pressed); }
   void scroll() { mouse.on_scroll(0, 0, 0, -1); }
 
-  awatch::MouseCallbacks mouse;
-  awatch::KeyCallback keyboard;
-  awatch::ActivityCallback activity;
+  probes::MouseCallbacks mouse;
+  probes::KeyCallback keyboard;
+  probes::ActivityCallback activity;
   int mouse_starts = 0, keyboard_starts = 0;
   bool mouse_stopped = false, keyboard_stopped = false, activity_stopped = false;
 };
@@ -110,11 +110,11 @@ class ManualListeners : public awatch::InputListeners {
 //   "blank 2-182"            a blank record
 //   "audio A:a 0.2-3"        an audio activity record
 // While `down`, audio records go to the pool and flushes keep them there.
-class RecordingProducer : public awatch::EventProducer {
+class RecordingProducer : public delivery::EventProducer {
  public:
   RecordingProducer(FakeClock& clock, Instant t0) : clock_(clock), t0_(t0) {}
 
-  void createEvent(const awatch::RecorderData& ar, const awatch::WindowSample& w,
+  void createEvent(const delivery::RecorderData& ar, const WindowSample& w,
                    std::optional<Instant> end) override {
     char counts[128];
     std::snprintf(counts, sizeof counts, " k%lld d%g,%g s%lld", static_cast<long long>(ar.strokes),
@@ -127,8 +127,7 @@ class RecordingProducer : public awatch::EventProducer {
     lines.push_back("blank " + rel(start, t0_) + "-" + rel(clock_.now(), t0_));
   }
   void close() override {}
-  void createAudioActivityEvent(const awatch::WindowSample& w, Instant start,
-                                Instant end) override {
+  void createAudioActivityEvent(const WindowSample& w, Instant start, Instant end) override {
     std::string line =
         "audio " + w.app + ":" + w.title + " " + rel(start, t0_) + "-" + rel(end, t0_);
     if (down) {

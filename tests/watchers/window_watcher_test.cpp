@@ -10,7 +10,7 @@
 #include "delivery/test_support.h"
 #include "watchers/watcher_fakes.h"
 
-namespace vk::awatch {
+namespace vk::watchers {
 namespace {
 
 using testing::ManualListeners;
@@ -35,7 +35,7 @@ Poll key(Poll p) {
   return with_input(p, [](ManualListeners& l) { l.key(); });
 }
 Poll arrow(Poll p) {
-  return with_input(p, [](ManualListeners& l) { l.key(Key::kLeft); });
+  return with_input(p, [](ManualListeners& l) { l.key(probes::Key::kLeft); });
 }
 // The desktop's idle signal says the user is active: no count.
 Poll active(Poll p) {
@@ -222,7 +222,8 @@ TEST_F(WindowWatcherTest, AProducerThatThrowsDoesNotEndTheRun) {
   class Throwing : public testing::RecordingProducer {
    public:
     using RecordingProducer::RecordingProducer;
-    void createEvent(const RecorderData&, const WindowSample&, std::optional<Instant>) override {
+    void createEvent(const delivery::RecorderData&, const WindowSample&,
+                     std::optional<Instant>) override {
       throw std::runtime_error("disk full");
     }
   } producer(clock_, t0_);
@@ -300,7 +301,7 @@ TEST(ActionRecorderTest, ResetClearsCountsPressPositionAndFlagAndRestartsTheCloc
   clock.set(testing::at("2024-05-01T00:05:00Z"));
   ar.reset();
   listeners.click(40, 40, false);  // the press before the reset is forgotten
-  RecorderData d = ar.get_data();
+  delivery::RecorderData d = ar.get_data();
   EXPECT_EQ(d.start_time, testing::at("2024-05-01T00:05:00Z"));
   EXPECT_EQ(d.distance_x + d.distance_y + d.strokes + d.scrolls, 0);
 }
@@ -329,4 +330,4 @@ TEST(ActionRecorderTest, CallbacksFromListenerThreadsLoseNoUpdate) {
 }
 
 }  // namespace
-}  // namespace vk::awatch
+}  // namespace vk::watchers

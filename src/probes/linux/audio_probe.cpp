@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 class PulseError : public std::runtime_error {
@@ -168,4 +168,4 @@ class PulseAudioProbe final : public AudioProbe {
 
 std::unique_ptr<AudioProbe> make_audio_probe() { return std::make_unique<PulseAudioProbe>(); }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 // The recorder's button numbers: 1 left, 2 middle, 3 right, 8 and up extra.
@@ -87,4 +87,4 @@ void EvdevDecoder::feed(uint16_t type, uint16_t code, int32_t value) {
   }
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

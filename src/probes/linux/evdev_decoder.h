@@ -13,7 +13,7 @@
 
 #include "probes/input_listener.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 
 class EvdevDecoder {
  public:
@@ -30,4 +30,4 @@ class EvdevDecoder {
   double x_ = 0, y_ = 0;
 };
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -10,7 +10,7 @@
 #include "probes/linux/idle_sources.h"
 #include "probes/linux/session_bus.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 struct IdleCall {
@@ -78,4 +78,4 @@ std::unique_ptr<IdleSource> make_screensaver_idle_source() {
   return std::make_unique<BusIdleSource>(kScreenSaver);
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

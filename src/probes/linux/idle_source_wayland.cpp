@@ -13,7 +13,7 @@
 #include "idle-client-protocol.h"
 #include "probes/linux/idle_sources.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 class WaylandIdleSource final : public IdleSource {
@@ -132,4 +132,4 @@ std::unique_ptr<IdleSource> make_wayland_idle_source(WaylandIdleProtocol protoco
   return std::make_unique<WaylandIdleSource>(protocol);
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

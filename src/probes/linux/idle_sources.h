@@ -5,7 +5,7 @@
 
 #include "probes/idle_source.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 
 enum class WaylandIdleProtocol { kExtIdleNotify, kKdeIdle };
 
@@ -21,4 +21,4 @@ std::unique_ptr<IdleSource> make_mutter_idle_source();
 // The session's idle time from org.freedesktop.ScreenSaver (KDE Plasma).
 std::unique_ptr<IdleSource> make_screensaver_idle_source();
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

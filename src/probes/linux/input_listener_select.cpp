@@ -7,7 +7,7 @@
 #include "probes/linux/input_listeners.h"
 #include "probes/window_probe_choice.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 class SilentListener final : public InputListener {
@@ -76,4 +76,4 @@ InputListeners& system_input_listeners() {
   return *listeners;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

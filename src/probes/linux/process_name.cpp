@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 
 std::optional<std::string> process_executable_name(long pid) {
   if (pid <= 0) return std::nullopt;
@@ -20,4 +20,4 @@ std::optional<std::string> process_executable_name(long pid) {
   return text::replace_invalid_utf8(name);
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace vk::awatch {
+namespace vk::probes {
 
 void throw_bus_error(const std::string& doing, int r) {
   throw SessionBusError(doing + ": " + std::strerror(-r));
@@ -59,4 +59,4 @@ std::optional<std::set<std::string>> session_bus_names() {
   }
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

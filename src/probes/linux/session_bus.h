@@ -11,7 +11,7 @@
 
 struct sd_bus;
 
-namespace vk::awatch {
+namespace vk::probes {
 
 class SessionBusError : public std::runtime_error {
  public:
@@ -44,4 +44,4 @@ class SessionBus {
 // The names on the session bus; nothing when it cannot be reached.
 std::optional<std::set<std::string>> session_bus_names();
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -8,7 +8,7 @@
 #include "probes/window_probe.h"
 #include "probes/window_probe_choice.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 std::string env(const char* name) {
@@ -63,4 +63,4 @@ std::unique_ptr<WindowProbe> make_platform_window_probe() {
   return std::make_unique<UnavailableWindowProbe>();
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

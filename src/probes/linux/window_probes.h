@@ -9,7 +9,7 @@
 
 #include "probes/window_probe.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 
 // The probe of X11 sessions: the window named by the root window's
 // _NET_ACTIVE_WINDOW (linux/window_probe_x11.cpp).
@@ -42,4 +42,4 @@ inline constexpr const char* kGnomeExtensionMissing =
 // WAYLAND_DISPLAY offers; nothing when it cannot be reached.
 std::optional<std::set<std::string>> wayland_globals();
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

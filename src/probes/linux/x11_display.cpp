@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace vk::awatch::x11 {
+namespace vk::probes::x11 {
 namespace {
 
 thread_local int t_last_error = 0;
@@ -76,4 +76,4 @@ std::string error_text(int code) {
   }
 }
 
-}  // namespace vk::awatch::x11
+}  // namespace vk::probes::x11

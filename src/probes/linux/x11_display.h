@@ -13,7 +13,7 @@
 
 struct _XDisplay;
 
-namespace vk::awatch::x11 {
+namespace vk::probes::x11 {
 
 class Display {
  public:
@@ -41,4 +41,4 @@ void clear_error();
 int last_error();
 std::string error_text(int code);
 
-}  // namespace vk::awatch::x11
+}  // namespace vk::probes::x11

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 struct PropertyAddress {
@@ -84,4 +84,4 @@ class CoreAudioProbe final : public AudioProbe {
 
 std::unique_ptr<AudioProbe> make_audio_probe() { return std::make_unique<CoreAudioProbe>(); }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

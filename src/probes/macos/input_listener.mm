@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 using EventHandler = std::function<void(CGEventType type, CGEventRef event)>;
@@ -136,4 +136,4 @@ InputListeners& system_input_listeners() {
   return input;
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

@@ -10,7 +10,7 @@
 
 #include "common/text.h"
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 NSString* const kScript = @"set window_title to \"\"\n"
@@ -65,4 +65,4 @@ std::unique_ptr<WindowProbe> make_platform_window_probe() {
   return std::make_unique<AppleScriptWindowProbe>();
 }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes

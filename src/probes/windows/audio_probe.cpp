@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vk::awatch {
+namespace vk::probes {
 namespace {
 
 // Holds one COM reference.
@@ -122,4 +122,4 @@ class WindowsAudioProbe final : public AudioProbe {
 
 std::unique_ptr<AudioProbe> make_audio_probe() { return std::make_unique<WindowsAudioProbe>(); }
 
-}  // namespace vk::awatch
+}  // namespace vk::probes
