@@ -41,8 +41,7 @@ class RecordLookup {
 // read (a change); `instance_id`: the record being changed, left out of the
 // uniqueness checks.
 Json check_record(const RecordKind& kind, const Json& data, bool partial,
-                  std::optional<std::int64_t> instance_id, RecordLookup& lookup,
-                  RecordValues* out);
+                  std::optional<std::int64_t> instance_id, RecordLookup& lookup, RecordValues* out);
 
 // What a create stores for a member left out: the field's default, or null.
 db::Value default_of(const Field& field);

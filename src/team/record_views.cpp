@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 #include "activities/modules/longest_duration.h"
 #include "activities/records.h"
@@ -10,6 +11,7 @@
 #include "rest/errors.h"
 #include "rest/field_input.h"
 #include "rest/json_writer.h"
+#include "rest/record_check.h"
 #include "rest/record_serializer.h"
 
 namespace vk::team {
@@ -19,55 +21,47 @@ using rest::Field;
 using rest::FieldType;
 using rest::RecordKind;
 
-db::Value default_of(const Field& f) {
-  if (!f.default_value) return nullptr;
-  const Json& d = *f.default_value;
-  if (d.is_number_integer()) return d.get<std::int64_t>();
-  if (d.is_number()) return d.get<double>();
-  if (d.is_boolean()) return std::int64_t{d.get<bool>() ? 1 : 0};
-  if (d.is_string()) return d.get<std::string>();
-  return nullptr;
-}
+using activities::RecordTable;
+using activities::RowValues;
 
-// The member errors of `data` as a record of `kind` ({} when valid); fills
-// *out when valid. `current`: the stored record a PATCH changes (members not
-// sent keep its values); `id`: the record left out of the uniqueness checks.
+// The uniqueness a record's checks ask of the user's rows.
+class UserLookup final : public rest::RecordLookup {
+ public:
+  explicit UserLookup(UserRows& rows) : rows_(rows) {}
+  bool taken(const RecordKind& kind, const Field& f, const db::Value& v,
+             std::optional<std::int64_t> except) override {
+    return rows_.taken(kind, f, v, except);
+  }
+  bool parent_exists(const Field&, const db::Value&) override {
+    throw std::logic_error("the record kinds of the collecting server refer to no table");
+  }
+
+ private:
+  UserRows& rows_;
+};
+
+// The record `data` as a row of `kind` to store (rest::check_record's
+// errors, else its values): `current` is the stored record a PATCH changes
+// (members not sent keep its values), else members left out take their
+// defaults; `id`: the record left out of the uniqueness checks.
 Json check(const RecordKind& kind, const Json& data, const StoredRow* current,
            std::optional<std::int64_t> id, UserRows& rows, StoredRow* out) {
-  Json errors = Json::object();
-  if (!data.is_object()) {
-    errors["non_field_errors"] = Json::array({rest::messages::not_an_object(data)});
-    return errors;
-  }
+  UserLookup lookup(rows);
+  rest::RecordValues values;
+  Json errors = rest::check_record(kind, data, current != nullptr, id, lookup, &values);
+  if (!errors.empty()) return errors;
   StoredRow row;
-  std::size_t i = 0;
   for (const Field& f : kind.fields) {
     if (f.read_only) continue;
-    const std::size_t index = i++;
-    auto it = data.find(f.name);
-    if (it == data.end()) {
-      if (current) {
-        row.push_back((*current)[index]);
-      } else if (f.required) {
-        errors[f.name] = Json::array({rest::messages::kRequired});
-      } else {
-        row.push_back(default_of(f));
-      }
-      continue;
+    if (const db::Value* sent = values.get(f.name)) {
+      row.push_back(*sent);
+    } else if (current) {
+      row.push_back((*current)[row.size()]);
+    } else {
+      row.push_back(rest::default_of(f));
     }
-    rest::FieldInput in = rest::read_member(f, *it);
-    if (!in.ok()) {
-      errors[f.name] = Json::array({in.error});
-      continue;
-    }
-    if (f.is_unique && !std::holds_alternative<std::nullptr_t>(*in.value) &&
-        rows.taken(kind, f, *in.value, id)) {
-      errors[f.name] = Json::array({rest::messages::unique(f.name, kind.verbose_name)});
-      continue;
-    }
-    row.push_back(std::move(*in.value));
   }
-  if (errors.empty()) *out = std::move(row);
+  *out = std::move(row);
   return errors;
 }
 
@@ -77,6 +71,25 @@ StoredRow validate(const RecordKind& kind, const Json& data, const StoredRow* cu
   Json errors = check(kind, data, current, id, rows, &row);
   if (!errors.empty()) throw rest::ValidationError(std::move(errors));
   return row;
+}
+
+// A stored row of `kind` as the writer takes it, and back.
+RowValues row_values(const RecordKind& kind, const StoredRow& row) {
+  RowValues out;
+  std::size_t i = 0;
+  for (const Field& f : kind.fields) {
+    if (!f.read_only) out.columns.emplace_back(f.column, row[i++]);
+  }
+  return out;
+}
+StoredRow stored_row(const RecordKind& kind, const RowValues& values) {
+  StoredRow out;
+  for (const Field& f : kind.fields) {
+    if (f.read_only) continue;
+    const db::Value* v = values.find(f.column);
+    out.push_back(v ? *v : db::Value(nullptr));
+  }
+  return out;
 }
 
 void write_value(rest::JsonWriter& w, const Field& f, const db::Value& v) {
@@ -144,9 +157,18 @@ std::string row_json(const RecordKind& kind, std::int64_t id, const StoredRow& r
   throw rest::ValidationError(std::move(errors));
 }
 
-std::int64_t insert_one(const RecordKind& kind, UserRows& rows, const StoredRow& row) {
+RecordTable table_of(const RecordKind& kind) {
+  return &kind == &activities::activity_kind() ? RecordTable::kActivity
+                                               : RecordTable::kAudioActivity;
+}
+
+// Stores `row` through the writer; answers the record as stored.
+std::string insert_one(const RecordKind& kind, activities::ActivityWriter& writer,
+                       const StoredRow& row) {
+  RowValues values = row_values(kind, row);
   try {
-    return rows.insert(kind, row);
+    const std::int64_t id = writer.insert(table_of(kind), values);
+    return row_json(kind, id, stored_row(kind, values));
   } catch (const pg::PgError& e) {
     if (!e.unique_violation()) throw;
     refuse_taken(kind);
@@ -155,7 +177,8 @@ std::int64_t insert_one(const RecordKind& kind, UserRows& rows, const StoredRow&
 
 // A list body: every element checked against the stored rows, then all
 // stored in one transaction; any refusal stores nothing.
-rest::Response create_list(UserRows& rows, const RecordKind& kind, const Json& list) {
+rest::Response create_list(UserRows& rows, activities::ActivityWriter& writer,
+                           const RecordKind& kind, const Json& list) {
   rest::check_record_count(list);
   std::vector<StoredRow> stored(list.size());
   Json errors = Json::array();
@@ -166,16 +189,19 @@ rest::Response create_list(UserRows& rows, const RecordKind& kind, const Json& l
     errors.push_back(std::move(e));
   }
   if (failed) throw rest::ValidationError(std::move(errors));
+  std::vector<RowValues> values;
+  values.reserve(stored.size());
+  for (const auto& row : stored) values.push_back(row_values(kind, row));
   // Two elements with the same start time: the database refuses the second,
   // nothing is stored and the request fails (500).
   pg::Transaction tx(rows.connection());
-  std::vector<std::int64_t> ids;
-  ids.reserve(stored.size());
-  for (const auto& row : stored) ids.push_back(rows.insert(kind, row));
+  const std::vector<std::int64_t> ids = writer.insert_all(table_of(kind), values);
   tx.commit();
   rest::JsonWriter w;
   w.begin_array();
-  for (std::size_t i = 0; i < stored.size(); ++i) write_row(w, kind, ids[i], stored[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    write_row(w, kind, ids[i], stored_row(kind, values[i]));
+  }
   w.end_array();
   return rest::Response::json_text(201, w.take());
 }
@@ -205,25 +231,26 @@ rest::Response list_activities(rest::RequestContext&, UserRows& rows) {
   return rest::Response::json_text(200, w.take());
 }
 
-rest::Response create_activity(rest::RequestContext& ctx, UserRows& rows) {
+rest::Response create_activity(rest::RequestContext& ctx, UserRows& rows,
+                               activities::ActivityWriter& writer) {
   const RecordKind& kind = activities::activity_kind();
   const Json& body = ctx.data();
   if (body.is_array()) {
     throw rest::ValidationError::non_field(rest::messages::not_an_object(body));
   }
   StoredRow row = validate(kind, body, nullptr, std::nullopt, rows);
-  const std::int64_t id = insert_one(kind, rows, row);
-  return rest::Response::json_text(201, row_json(kind, id, row));
+  return rest::Response::json_text(201, insert_one(kind, writer, row));
 }
 
-rest::Response bulk_create_activities(rest::RequestContext& ctx, UserRows& rows) {
+rest::Response bulk_create_activities(rest::RequestContext& ctx, UserRows& rows,
+                                      activities::ActivityWriter& writer) {
   const Json& body = ctx.data();
-  if (!body.is_array()) return create_activity(ctx, rows);
-  return create_list(rows, activities::activity_kind(), body);
+  if (!body.is_array()) return create_activity(ctx, rows, writer);
+  return create_list(rows, writer, activities::activity_kind(), body);
 }
 
 rest::Response activity_by_id(rest::RequestContext& ctx, UserRows& rows,
-                              const std::string& segment) {
+                              activities::ActivityWriter& writer, const std::string& segment) {
   const RecordKind& kind = activities::activity_kind();
   const std::string& method = ctx.request().method;
   if (method != "GET" && method != "PUT" && method != "PATCH" && method != "DELETE") {
@@ -239,27 +266,28 @@ rest::Response activity_by_id(rest::RequestContext& ctx, UserRows& rows,
     return rest::Response::no_content();
   }
   StoredRow row = validate(kind, ctx.data(), method == "PATCH" ? &*current : nullptr, *id, rows);
+  RowValues values = row_values(kind, row);
   try {
-    if (!rows.update(kind, *id, row)) throw rest::NotFound();  // deleted meanwhile
+    if (!writer.update(table_of(kind), *id, values)) throw rest::NotFound();  // deleted meanwhile
   } catch (const pg::PgError& e) {
     if (!e.unique_violation()) throw;
     refuse_taken(kind);
   }
-  return rest::Response::json_text(200, row_json(kind, *id, row));
+  return rest::Response::json_text(200, row_json(kind, *id, stored_row(kind, values)));
 }
 
-rest::Response create_audio_activities(rest::RequestContext& ctx, UserRows& rows) {
+rest::Response create_audio_activities(rest::RequestContext& ctx, UserRows& rows,
+                                       activities::ActivityWriter& writer) {
   const RecordKind& kind = activities::audio_activity_kind();
   Json body = ctx.take_data();
   if (body.is_array()) {
     rest::check_record_count(body);
     for (auto& record : body) activities::complete_sent_audio(rows, record);
-    return create_list(rows, kind, body);
+    return create_list(rows, writer, kind, body);
   }
   activities::complete_sent_audio(rows, body);
   StoredRow row = validate(kind, body, nullptr, std::nullopt, rows);
-  const std::int64_t id = insert_one(kind, rows, row);
-  return rest::Response::json_text(201, row_json(kind, id, row));
+  return rest::Response::json_text(201, insert_one(kind, writer, row));
 }
 
 rest::Response daemon_settings(rest::RequestContext& ctx, UserRows& rows) {

@@ -67,6 +67,7 @@ TeamConfig parse_team_config(const std::string& text, const std::string& origin)
   c.secure_cookies = read_flag(ini, origin, "secure_cookies", c.secure_cookies);
   c.behind_proxy = read_flag(ini, origin, "behind_proxy", c.behind_proxy);
   c.threads = static_cast<int>(read_whole(ini, origin, "threads", c.threads, 1, 512));
+  if (auto v = ini.get(kSection, "privacy_rules"); v && !v->empty()) c.privacy_rules = *v;
   return c;
 }
 

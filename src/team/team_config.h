@@ -9,6 +9,7 @@
 //   secure_cookies = true           # cookies only over HTTPS (behind a TLS proxy)
 //   threads = 16                    # requests served at once (and database connections)
 //   behind_proxy = false            # the client's address is the proxy's X-Forwarded-For
+//   privacy_rules =                 # a privacy rules file every stored record passes
 //
 // Every key has the default shown but `database`, which is required.
 #pragma once
@@ -37,6 +38,10 @@ struct TeamConfig {
   // X-Forwarded-For to the client's address: the log-in limits then count
   // per client instead of per proxy.
   bool behind_proxy = false;
+  // The privacy rules (privacy/rule_book.h: the desktop program's file) that
+  // every record a user stores passes; read again when the file changes.
+  // Empty: no rules.
+  std::filesystem::path privacy_rules;
 };
 
 // Reads `path`; throws ConfigError naming the file and the key when the file

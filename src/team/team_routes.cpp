@@ -1,5 +1,6 @@
 #include "team/team_routes.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "team/analysis_views.h"
 #include "team/client_address.h"
 #include "team/cookies.h"
+#include "team/pg_activity_writer.h"
 #include "team/record_views.h"
 #include "team/user_rows.h"
 
@@ -18,6 +20,8 @@ namespace {
 
 using Handler = std::function<rest::Response(rest::RequestContext&)>;
 using UserHandler = std::function<rest::Response(rest::RequestContext&, UserRows&)>;
+using WriterHandler =
+    std::function<rest::Response(rest::RequestContext&, UserRows&, activities::ActivityWriter&)>;
 
 bool unsafe(const std::string& method) {
   return method != "GET" && method != "HEAD" && method != "OPTIONS";
@@ -60,6 +64,17 @@ Handler for_user(TeamServices s, UserHandler handler) {
   };
 }
 
+// for_user(), with the user's activity writer under the server's privacy
+// rules as they stand.
+Handler for_writer(TeamServices s, WriterHandler handler) {
+  const std::filesystem::path rules = s.config.privacy_rules;
+  return for_user(
+      s, [rules, handler = std::move(handler)](rest::RequestContext& ctx, UserRows& rows) {
+        PgActivityWriter writer(rows.connection(), rows.user_id(), team_privacy_rules(rules));
+        return handler(ctx, rows, writer);
+      });
+}
+
 }  // namespace
 
 std::optional<LiveSession> session_of(const rest::Request& request, pg::Connection& c) {
@@ -86,14 +101,15 @@ rest::RouteTable team_routes(const TeamServices& services) {
     }));
   }
   r.add(route(base + "api/Activity/", {"GET", "POST"},
-              for_user(s, [](rest::RequestContext& ctx, UserRows& rows) {
-                return ctx.request().method == "POST" ? create_activity(ctx, rows)
+              for_writer(s, [](rest::RequestContext& ctx, UserRows& rows,
+                               activities::ActivityWriter& writer) {
+                return ctx.request().method == "POST" ? create_activity(ctx, rows, writer)
                                                       : list_activities(ctx, rows);
               })));
-  r.add(route(base + "api/Activity/bulk/", {"POST"}, for_user(s, bulk_create_activities)));
+  r.add(route(base + "api/Activity/bulk/", {"POST"}, for_writer(s, bulk_create_activities)));
   for (const char* audio :
        {"api/AudioActivity/CreateActivity/", "api/AudioActivity/CreateActivity/bulk/"}) {
-    r.add(route(base + audio, {"POST"}, for_user(s, create_audio_activities)));
+    r.add(route(base + audio, {"POST"}, for_writer(s, create_audio_activities)));
   }
   r.add(route(base + "api/Activity/DaemonSettings/<pk>/", {"GET", "PUT", "PATCH"},
               for_user(s, daemon_settings)));
@@ -101,8 +117,9 @@ rest::RouteTable team_routes(const TeamServices& services) {
     r.add(route(base + path, {"GET"}, for_user(s, analysis)));
   }
   r.add(route(base + "api/Activity/<id:pk>/", {"GET", "PUT", "PATCH", "DELETE"},
-              for_user(s, [](rest::RequestContext& ctx, UserRows& rows) {
-                return activity_by_id(ctx, rows, ctx.path_param("pk"));
+              for_writer(s, [](rest::RequestContext& ctx, UserRows& rows,
+                               activities::ActivityWriter& writer) {
+                return activity_by_id(ctx, rows, writer, ctx.path_param("pk"));
               })));
   return r;
 }

@@ -22,17 +22,6 @@ std::vector<const Field*> stored_fields(const RecordKind& kind) {
   return out;
 }
 
-pg::Param param_of(const db::Value& v) {
-  if (auto i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-  if (auto d = std::get_if<double>(&v)) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", *d);
-    return std::string(buf);
-  }
-  if (auto s = std::get_if<std::string>(&v)) return *s;
-  return std::nullopt;
-}
-
 // The SQL that reads `f`'s column (date-times in the stored form).
 std::string column_of(const Field& f) {
   return f.type == FieldType::kDateTime ? pg::ts_column(quote(f.column)) : quote(f.column);
@@ -67,12 +56,6 @@ StoredRow row_of(const pg::Result& r, int row, int first, const RecordKind& kind
   StoredRow out;
   int col = first;
   for (const Field* f : stored_fields(kind)) out.push_back(value_of(r, row, col++, *f));
-  return out;
-}
-
-std::vector<pg::Param> params_of(const StoredRow& row) {
-  std::vector<pg::Param> out;
-  for (const auto& v : row) out.push_back(param_of(v));
   return out;
 }
 
@@ -137,6 +120,17 @@ std::vector<ActivityRecord> window_records_of(const pg::Result& r,
 
 }  // namespace
 
+pg::Param stored_param(const db::Value& v) {
+  if (auto i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  if (auto d = std::get_if<double>(&v)) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", *d);
+    return std::string(buf);
+  }
+  if (auto s = std::get_if<std::string>(&v)) return *s;
+  return std::nullopt;
+}
+
 pg::Result UserRows::run(const std::string& sql, std::vector<pg::Param> params) {
   params.insert(params.begin(), user_);
   return c_.exec(sql, params);
@@ -144,7 +138,7 @@ pg::Result UserRows::run(const std::string& sql, std::vector<pg::Param> params) 
 
 bool UserRows::taken(const RecordKind& kind, const Field& field, const db::Value& value,
                      std::optional<std::int64_t> except) {
-  std::vector<pg::Param> params{param_of(value)};
+  std::vector<pg::Param> params{stored_param(value)};
   std::string sql = "SELECT 1 FROM " + quote(kind.table) + " WHERE user_id = $1 AND " +
                     quote(field.column) + " = " + param_sql(field, 2);
   if (except) {
@@ -154,39 +148,12 @@ bool UserRows::taken(const RecordKind& kind, const Field& field, const db::Value
   return run(sql + " LIMIT 1", params).rows() > 0;
 }
 
-std::int64_t UserRows::insert(const RecordKind& kind, const StoredRow& row) {
-  std::string columns = "user_id";
-  std::string values = "$1";
-  int n = 2;
-  for (const Field* f : stored_fields(kind)) {
-    columns += ", " + quote(f->column);
-    values += ", " + param_sql(*f, n++);
-  }
-  auto r = run("INSERT INTO " + quote(kind.table) + " (" + columns + ") VALUES (" + values +
-                   ") RETURNING id",
-               params_of(row));
-  return r.int64(0, 0);
-}
-
 std::optional<StoredRow> UserRows::find(const RecordKind& kind, std::int64_t id) {
   auto r = run("SELECT " + select_list(kind) + " FROM " + quote(kind.table) +
                    " WHERE user_id = $1 AND id = $2",
                {std::to_string(id)});
   if (r.rows() == 0) return std::nullopt;
   return row_of(r, 0, 0, kind);
-}
-
-bool UserRows::update(const RecordKind& kind, std::int64_t id, const StoredRow& row) {
-  std::string sets;
-  int n = 3;
-  for (const Field* f : stored_fields(kind)) {
-    sets += (sets.empty() ? "" : ", ") + quote(f->column) + " = " + param_sql(*f, n++);
-  }
-  auto params = params_of(row);
-  params.insert(params.begin(), std::to_string(id));
-  return run("UPDATE " + quote(kind.table) + " SET " + sets + " WHERE user_id = $1 AND id = $2",
-             params)
-             .affected() > 0;
 }
 
 bool UserRows::remove(const RecordKind& kind, std::int64_t id) {

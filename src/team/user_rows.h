@@ -1,8 +1,10 @@
-// One user's rows of the shared database: the one place where the collecting
-// server reads and writes record rows. Every statement here carries the
-// condition "user_id = $1" with the user of the object, and nothing outside
-// this file names a record table, so a user reads, changes and deletes only
-// their own rows whatever id or range a request names.
+// One user's rows of the shared database: where the collecting server reads
+// and deletes record rows; they are stored and changed only through the
+// user's PgActivityWriter (pg_activity_writer.h), which applies the privacy
+// rules. Every statement here and there carries the condition "user_id = $1"
+// with the user of the object, and nothing else names a record table, so a
+// user reads, changes and deletes only their own rows whatever id or range a
+// request names.
 //
 // Rows travel as StoredRow: the stored values of a record kind's fields
 // (rest::RecordKind, read-only fields left out) in the kind's field order,
@@ -25,6 +27,9 @@ namespace vk::team {
 
 using StoredRow = std::vector<db::Value>;
 
+// A stored value as a statement parameter (reals with all their digits).
+pg::Param stored_param(const db::Value& v);
+
 class UserRows final : public activities::ActivityStore {
  public:
   // `c` must outlive the object.
@@ -32,6 +37,7 @@ class UserRows final : public activities::ActivityStore {
 
   // The connection, for a transaction around several writes.
   pg::Connection& connection() { return c_; }
+  std::int64_t user_id() const { return std::stoll(user_); }
 
   // ---- Records of a kind, by id ----
 
@@ -39,12 +45,7 @@ class UserRows final : public activities::ActivityStore {
   // column of `field` (`except`: a record left out of the comparison).
   bool taken(const rest::RecordKind& kind, const rest::Field& field, const db::Value& value,
              std::optional<std::int64_t> except = std::nullopt);
-  // Inserts one row; answers its id. Throws PgError (unique_violation() for
-  // a value taken meanwhile).
-  std::int64_t insert(const rest::RecordKind& kind, const StoredRow& row);
   std::optional<StoredRow> find(const rest::RecordKind& kind, std::int64_t id);
-  // False when the user has no such record.
-  bool update(const rest::RecordKind& kind, std::int64_t id, const StoredRow& row);
   bool remove(const rest::RecordKind& kind, std::int64_t id);
   // Every record of the kind, by ascending id, with its id.
   std::vector<std::pair<std::int64_t, StoredRow>> all(const rest::RecordKind& kind);

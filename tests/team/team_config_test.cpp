@@ -14,13 +14,14 @@ TEST(TeamConfig, DefaultsFillWhatTheFileLeavesOut) {
   EXPECT_EQ(c.session_lifetime, std::chrono::hours(336));
   EXPECT_TRUE(c.secure_cookies);
   EXPECT_FALSE(c.behind_proxy);
+  EXPECT_TRUE(c.privacy_rules.empty());
 }
 
 TEST(TeamConfig, EveryKeyIsRead) {
   auto c = parse_team_config(
       "[server]\nlisten_address = 0.0.0.0\nport = 8000\nbase_path = /team/\n"
       "database = host=/run/pg dbname=vk\nsession_lifetime_hours = 8\nsecure_cookies = no\n"
-      "threads = 32\nbehind_proxy = yes\n",
+      "threads = 32\nbehind_proxy = yes\nprivacy_rules = /etc/ve-karo/privacy_rules.json\n",
       "f.ini");
   EXPECT_EQ(c.listen_address, "0.0.0.0");
   EXPECT_EQ(c.port, 8000);
@@ -30,6 +31,7 @@ TEST(TeamConfig, EveryKeyIsRead) {
   EXPECT_FALSE(c.secure_cookies);
   EXPECT_EQ(c.threads, 32);
   EXPECT_TRUE(c.behind_proxy);
+  EXPECT_EQ(c.privacy_rules, "/etc/ve-karo/privacy_rules.json");
 }
 
 TEST(TeamConfig, BadFilesAreRefusedNamingTheKey) {

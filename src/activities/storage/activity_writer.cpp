@@ -15,8 +15,9 @@ struct Pair {
 };
 
 constexpr Pair kWindowPair{"app", "title"};
-constexpr Pair kAudioPairs[] = {
-    {"start_app", "start_title"}, {"longest_app", "longest_title"}, {"another_app", "another_title"}};
+constexpr Pair kAudioPairs[] = {{"start_app", "start_title"},
+                                {"longest_app", "longest_title"},
+                                {"another_app", "another_title"}};
 constexpr const char* kCounters[] = {"distance_x", "distance_y", "strokes", "scrolls"};
 
 std::vector<Pair> pairs_of(RecordTable table) {
