@@ -10,29 +10,29 @@
 #include "activities/viewset/periodical_categories_view.h"
 #include "activities/viewset/periodical_graph_view.h"
 #include "activities/viewset/perspective_views.h"
+#include "activities/viewset/privacy_views.h"
 #include "activities/viewset/system_settings_viewset.h"
 #include "activities/viewset/time_period_view.h"
 #include "activities/viewset/total_event_time_by_hour.h"
 #include "activities/viewset/user_def_bulk_views.h"
 #include "activities/viewset/user_def_editors.h"
 #include "activities/viewset/user_def_viewsets.h"
+#include "activities/viewset/work_hours_view.h"
 #include "activities/viewset/working_time_chart_view.h"
 #include "ai/viewset/keyword_candidate_view.h"
 #include "ai/viewset/predictor_views.h"
+#include "autostart/autostart_view.h"
 #include "backend/api_root.h"
-#include "backend/autostart_view.h"
-#include "backend/export_view.h"
 #include "backend/pages.h"
-#include "backend/privacy_views.h"
 #include "backend/recording_view.h"
 #include "backend/service_worker.h"
 #include "backend/window_probe_view.h"
-#include "backend/work_hours_view.h"
 #include "common/files.h"
 #include "common/json.h"
 #include "common/logging.h"
 #include "system/database_info_view.h"
 #include "system/database_upload_views.h"
+#include "system/export_view.h"
 #include "system/init_db_view.h"
 #include "system/table_migration_view.h"
 
@@ -82,16 +82,16 @@ void add_api(RouteTable& t) {
   t.add<ai::DestroyActivityPredictorView>(api + "AI/destroy_activity_predictor/<pk>/", {"DELETE"});
   t.add<ai::ActivatePredictorView>(api + "AI/activate_predictor/<pk>/", {"PUT", "PATCH"});
   t.add<backend::WindowProbeView>(api + "ext/window_probe/", kGet);
-  t.add<backend::PrivacyRulesView>(api + "ext/privacy/rules/", {"GET", "POST"});
-  t.add<backend::PrivacyRulesView>(api + "ext/privacy/rules/<pk>/",
-                                   {"GET", "PUT", "PATCH", "DELETE"});
-  t.add<backend::PrivacyTestView>(api + "ext/privacy/test/", kPost);
-  t.add<backend::PrivacyPreviewView>(api + "ext/privacy/preview/", kPost);
-  t.add<backend::PrivacyApplyView>(api + "ext/privacy/apply/", kPost);
+  t.add<activities::PrivacyRulesView>(api + "ext/privacy/rules/", {"GET", "POST"});
+  t.add<activities::PrivacyRulesView>(api + "ext/privacy/rules/<pk>/",
+                                      {"GET", "PUT", "PATCH", "DELETE"});
+  t.add<activities::PrivacyTestView>(api + "ext/privacy/test/", kPost);
+  t.add<activities::PrivacyPreviewView>(api + "ext/privacy/preview/", kPost);
+  t.add<activities::PrivacyApplyView>(api + "ext/privacy/apply/", kPost);
   t.add<backend::RecordingView>(api + "ext/recording/", {"GET", "POST", "DELETE"});
-  t.add<backend::AutostartView>(api + "ext/autostart/", {"GET", "PUT"});
-  t.add<backend::WorkHoursView>(api + "ext/work_hours/", kGet);
-  t.add<backend::ExportView>(api + "ext/export/", kGet);
+  t.add<autostart::AutostartView>(api + "ext/autostart/", {"GET", "PUT"});
+  t.add<activities::WorkHoursView>(api + "ext/work_hours/", kGet);
+  t.add<system::ExportView>(api + "ext/export/", kGet);
   t.add(Route{api, kGet, [] {
                 return std::make_unique<ApiRootView>(
                     std::vector<std::pair<std::string, std::string>>{

@@ -1,4 +1,4 @@
-#include "backend/work_hours_view.h"
+#include "activities/viewset/work_hours_view.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include "common/json.h"
 #include "rest/query_params.h"
 
-namespace vk::backend {
+namespace vk::activities {
 namespace {
 
 using activities::CategoryTime;
@@ -166,4 +166,4 @@ rest::Response WorkHoursView::get(rest::RequestContext& ctx) {
   return rest::Response::json(200, report_json(q, report));
 }
 
-}  // namespace vk::backend
+}  // namespace vk::activities

@@ -21,7 +21,7 @@
 
 #include "rest/endpoint.h"
 
-namespace vk::backend {
+namespace vk::activities {
 
 class PrivacyRulesView : public rest::ApiView {
  protected:
@@ -47,4 +47,4 @@ class PrivacyApplyView : public rest::ApiView {
   rest::Response post(rest::RequestContext& ctx) override;
 };
 
-}  // namespace vk::backend
+}  // namespace vk::activities

@@ -1,4 +1,4 @@
-#include "backend/privacy_views.h"
+#include "activities/viewset/privacy_views.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include "rest/errors.h"
 #include "rest/request_context.h"
 
-namespace vk::backend {
+namespace vk::activities {
 namespace {
 
 constexpr std::size_t kShownWindows = 50;
@@ -158,4 +158,4 @@ rest::Response PrivacyApplyView::post(rest::RequestContext& ctx) {
   return rest::Response::json(200, coverage_json(coverage));
 }
 
-}  // namespace vk::backend
+}  // namespace vk::activities

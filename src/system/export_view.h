@@ -7,11 +7,11 @@
 
 #include "rest/endpoint.h"
 
-namespace vk::backend {
+namespace vk::system {
 
 class ExportView : public rest::ApiView {
  protected:
   rest::Response get(rest::RequestContext& ctx) override;
 };
 
-}  // namespace vk::backend
+}  // namespace vk::system

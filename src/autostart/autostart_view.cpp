@@ -1,11 +1,11 @@
-#include "backend/autostart_view.h"
+#include "autostart/autostart_view.h"
 
 #include "autostart/autostart.h"
 #include "common/errors.h"
 #include "common/json.h"
 #include "rest/errors.h"
 
-namespace vk::backend {
+namespace vk::autostart {
 namespace {
 
 rest::Response state_answer(const autostart::Autostart& entry) {
@@ -33,4 +33,4 @@ rest::Response AutostartView::put(rest::RequestContext& ctx) {
   return state_answer(*entry);
 }
 
-}  // namespace vk::backend
+}  // namespace vk::autostart

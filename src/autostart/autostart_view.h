@@ -8,7 +8,7 @@
 
 #include "rest/endpoint.h"
 
-namespace vk::backend {
+namespace vk::autostart {
 
 class AutostartView : public rest::ApiView {
  protected:
@@ -16,4 +16,4 @@ class AutostartView : public rest::ApiView {
   rest::Response put(rest::RequestContext& ctx) override;
 };
 
-}  // namespace vk::backend
+}  // namespace vk::autostart

@@ -1,4 +1,4 @@
-#include "backend/export_view.h"
+#include "system/export_view.h"
 
 #include <date/tz.h>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "common/files.h"
 #include "system/full_export.h"
 
-namespace vk::backend {
+namespace vk::system {
 namespace {
 
 std::string file_name_at(Instant at) {
@@ -44,4 +44,4 @@ rest::Response ExportView::get(rest::RequestContext& ctx) {
   return r;
 }
 
-}  // namespace vk::backend
+}  // namespace vk::system

@@ -20,11 +20,11 @@
 
 #include "rest/endpoint.h"
 
-namespace vk::backend {
+namespace vk::activities {
 
 class WorkHoursView : public rest::ApiView {
  protected:
   rest::Response get(rest::RequestContext& ctx) override;
 };
 
-}  // namespace vk::backend
+}  // namespace vk::activities
