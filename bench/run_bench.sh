@@ -241,6 +241,7 @@ else:
     print("goal: month time_period <= 1.5x sqlite3 -json: not measured")
 
 # ---- categorisation: a perspective of 30 categories --------------------------
+import random, sqlite3
 sys.path.insert(0, os.environ["BENCH_LIB"])
 from perspective import add_perspective
 
