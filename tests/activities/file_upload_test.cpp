@@ -140,15 +140,7 @@ class FileUploadTest : public ApiTest {
 
   static MultipartForm form(const std::string& file_name, const std::string& csv,
                             const std::string& status = "uploading") {
-    MultipartForm f;
-    f.field("fileName", file_name)
-        .field("uploadTime", "2024-05-02 10:00:00")
-        .file("contents", file_name, csv)
-        .field("startTime", "2024-05-01T09:00:00+09:00")
-        .field("endTime", "2024-05-01 18:00:00")
-        .field("dataCount", "3")
-        .field("status", status);
-    return f;
+    return activity_file_form(file_name, csv, status);
   }
   Reply upload(const MultipartForm& f, const std::string& query = "") {
     return send("POST", "/api/Activity/file_upload/" + query, f.body(), f.content_type());

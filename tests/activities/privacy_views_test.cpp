@@ -63,14 +63,7 @@ class PrivacyTest : public SystemTest {
 
  public:
   Reply import_csv(const std::string& csv, const std::string& query = "") {
-    MultipartForm f;
-    f.field("fileName", "log.csv")
-        .field("uploadTime", "2024-05-02 10:00:00")
-        .file("contents", "log.csv", csv)
-        .field("startTime", "2024-05-01T09:00:00+09:00")
-        .field("endTime", "2024-05-01 18:00:00")
-        .field("dataCount", "1")
-        .field("status", "uploading");
+    const MultipartForm f = activity_file_form("log.csv", csv, "uploading", "1");
     return send("POST", "/api/Activity/file_upload/" + query, f.body(), f.content_type());
   }
 

@@ -30,4 +30,20 @@ class MultipartForm {
   std::string body_;
 };
 
+// The form of an activity file import (POST /api/Activity/file_upload/): the
+// file `file_name` holding `csv`, for 2024-05-01 09:00 to 18:00.
+inline MultipartForm activity_file_form(const std::string& file_name, const std::string& csv,
+                                        const std::string& status = "uploading",
+                                        const std::string& data_count = "3") {
+  MultipartForm f;
+  f.field("fileName", file_name)
+      .field("uploadTime", "2024-05-02 10:00:00")
+      .file("contents", file_name, csv)
+      .field("startTime", "2024-05-01T09:00:00+09:00")
+      .field("endTime", "2024-05-01 18:00:00")
+      .field("dataCount", data_count)
+      .field("status", status);
+  return f;
+}
+
 }  // namespace vk::testing

@@ -83,18 +83,18 @@ class RecordRoadsTest : public SystemTest {
  public:
   TeamClient& alice() { return *alice_; }
 
+  // A record of alice's with a title no rule covers, for the roads that change one.
+  void post_harmless_team_record() {
+    EXPECT_EQ(
+        alice().post("api/Activity/", activity_body("2024-05-01 09:00:00", "harmless")).status,
+        201);
+  }
+
   // Runs `sql` on the collecting server's database.
   pg::Result pg(const std::string& sql) { return pg_->exec(sql); }
 
   int import_csv(const std::string& csv, const std::string& query = "") {
-    MultipartForm f;
-    f.field("fileName", "log.csv")
-        .field("uploadTime", "2024-05-02 10:00:00")
-        .file("contents", "log.csv", csv)
-        .field("startTime", "2024-05-01T09:00:00+09:00")
-        .field("endTime", "2024-05-01 18:00:00")
-        .field("dataCount", "1")
-        .field("status", "uploading");
+    const MultipartForm f = activity_file_form("log.csv", csv, "uploading", "1");
     return send("POST", "/api/Activity/file_upload/" + query, f.body(), f.content_type()).status;
   }
 
@@ -263,10 +263,7 @@ const std::vector<Road>& roads() {
        }},
       {"team replace of a record (PUT)", Store::kPostgres,
        [](RecordRoadsTest& t, const std::string& title) {
-         EXPECT_EQ(t.alice()
-                       .post("api/Activity/", activity_body("2024-05-01 09:00:00", "harmless"))
-                       .status,
-                   201);
+         t.post_harmless_team_record();
          return t.alice()
              .put("api/Activity/" + team_id(t, "activities_activity") + "/",
                   activity_body("2024-05-01 09:00:00", title))
@@ -274,10 +271,7 @@ const std::vector<Road>& roads() {
        }},
       {"team change of a record (PATCH)", Store::kPostgres,
        [](RecordRoadsTest& t, const std::string& title) {
-         EXPECT_EQ(t.alice()
-                       .post("api/Activity/", activity_body("2024-05-01 09:00:00", "harmless"))
-                       .status,
-                   201);
+         t.post_harmless_team_record();
          return t.alice()
              .patch("api/Activity/" + team_id(t, "activities_activity") + "/",
                     Json{{"title", title}})
