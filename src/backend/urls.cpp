@@ -24,9 +24,7 @@
 #include "autostart/autostart_view.h"
 #include "backend/api_root.h"
 #include "backend/pages.h"
-#include "backend/recording_view.h"
 #include "backend/service_worker.h"
-#include "backend/window_probe_view.h"
 #include "common/files.h"
 #include "common/json.h"
 #include "common/logging.h"
@@ -35,6 +33,8 @@
 #include "system/export_view.h"
 #include "system/init_db_view.h"
 #include "system/table_migration_view.h"
+#include "watchers/recording_view.h"
+#include "watchers/window_probe_view.h"
 
 namespace vk::backend {
 
@@ -81,14 +81,14 @@ void add_api(RouteTable& t) {
   t.add<ai::CreateActivityPredictorView>(api + "AI/create_activity_predictor/", kPost);
   t.add<ai::DestroyActivityPredictorView>(api + "AI/destroy_activity_predictor/<pk>/", {"DELETE"});
   t.add<ai::ActivatePredictorView>(api + "AI/activate_predictor/<pk>/", {"PUT", "PATCH"});
-  t.add<backend::WindowProbeView>(api + "ext/window_probe/", kGet);
+  t.add<watchers::WindowProbeView>(api + "ext/window_probe/", kGet);
   t.add<activities::PrivacyRulesView>(api + "ext/privacy/rules/", {"GET", "POST"});
   t.add<activities::PrivacyRulesView>(api + "ext/privacy/rules/<pk>/",
                                       {"GET", "PUT", "PATCH", "DELETE"});
   t.add<activities::PrivacyTestView>(api + "ext/privacy/test/", kPost);
   t.add<activities::PrivacyPreviewView>(api + "ext/privacy/preview/", kPost);
   t.add<activities::PrivacyApplyView>(api + "ext/privacy/apply/", kPost);
-  t.add<backend::RecordingView>(api + "ext/recording/", {"GET", "POST", "DELETE"});
+  t.add<watchers::RecordingView>(api + "ext/recording/", {"GET", "POST", "DELETE"});
   t.add<autostart::AutostartView>(api + "ext/autostart/", {"GET", "PUT"});
   t.add<activities::WorkHoursView>(api + "ext/work_hours/", kGet);
   t.add<system::ExportView>(api + "ext/export/", kGet);

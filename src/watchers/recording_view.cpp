@@ -1,4 +1,4 @@
-#include "backend/recording_view.h"
+#include "watchers/recording_view.h"
 
 #include <chrono>
 
@@ -6,7 +6,7 @@
 #include "common/json.h"
 #include "common/recording_pause.h"
 
-namespace vk::backend {
+namespace vk::watchers {
 namespace {
 
 rest::Response state_answer(const AppPaths& paths, Instant at) {
@@ -45,4 +45,4 @@ rest::Response RecordingView::del(rest::RequestContext& ctx) {
   return state_answer(ctx.paths(), ctx.clock().now());
 }
 
-}  // namespace vk::backend
+}  // namespace vk::watchers

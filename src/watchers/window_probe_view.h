@@ -14,11 +14,11 @@
 
 #include "rest/endpoint.h"
 
-namespace vk::backend {
+namespace vk::watchers {
 
 class WindowProbeView : public rest::ApiView {
  protected:
   rest::Response get(rest::RequestContext& ctx) override;
 };
 
-}  // namespace vk::backend
+}  // namespace vk::watchers

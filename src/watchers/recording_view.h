@@ -16,7 +16,7 @@
 
 #include "rest/endpoint.h"
 
-namespace vk::backend {
+namespace vk::watchers {
 
 class RecordingView : public rest::ApiView {
  protected:
@@ -25,4 +25,4 @@ class RecordingView : public rest::ApiView {
   rest::Response del(rest::RequestContext& ctx) override;
 };
 
-}  // namespace vk::backend
+}  // namespace vk::watchers

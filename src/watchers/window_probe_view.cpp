@@ -1,11 +1,11 @@
-#include "backend/window_probe_view.h"
+#include "watchers/window_probe_view.h"
 
 #include <fstream>
 #include <sstream>
 
 #include "common/json.h"
 
-namespace vk::backend {
+namespace vk::watchers {
 
 rest::Response WindowProbeView::get(rest::RequestContext& ctx) {
   Json answer{
@@ -31,4 +31,4 @@ rest::Response WindowProbeView::get(rest::RequestContext& ctx) {
   return rest::Response::json(200, answer);
 }
 
-}  // namespace vk::backend
+}  // namespace vk::watchers
